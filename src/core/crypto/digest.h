@@ -1,0 +1,40 @@
+#pragma once
+// Digests and encodings over OpenSSL: SHA-1 for download checks, SHA-256 for keys and PKCE,
+// MD5 for offline player identifiers. Sha1Stream hashes data as it streams in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quelt::crypto {
+
+std::string sha1(std::string_view data);    // 20 raw bytes
+std::string sha256(std::string_view data);  // 32 raw bytes
+std::string md5(std::string_view data);     // 16 raw bytes
+std::string hmac_sha256(std::string_view key, std::string_view data);  // 32 raw bytes
+
+std::string to_hex(std::string_view bytes);  // lower case
+std::string base64_encode(std::string_view bytes, bool url_safe = false);
+// Accepts both alphabets and missing padding; throws std::invalid_argument on bad input.
+std::string base64_decode(std::string_view text);
+std::string random_bytes(size_t count);  // from the OS's secure source
+
+class Sha1Stream {
+public:
+    Sha1Stream();
+    ~Sha1Stream();
+    Sha1Stream(const Sha1Stream&) = delete;
+    Sha1Stream& operator=(const Sha1Stream&) = delete;
+    void update(std::string_view data);
+    std::string hex_digest();  // finishes the stream
+    void reset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// SHA-1 of a file's content as lower-case hex; throws std::runtime_error when unreadable.
+std::string sha1_file_hex(const std::string& path);
+
+}  // namespace quelt::crypto

@@ -1,0 +1,77 @@
+#include "core/fs/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace quelt::fs {
+namespace {
+
+std::filesystem::filesystem_error os_error(const std::string& what, const std::filesystem::path& p, int err) {
+    return std::filesystem::filesystem_error(what, p, std::error_code(err, std::generic_category()));
+}
+
+}  // namespace
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    auto name = target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter++) + "-" + std::to_string(rng() % 1000000);
+    return target.parent_path() / name;
+}
+
+void write_file_atomic(const std::filesystem::path& path, std::string_view data, bool owner_only) {
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    const auto tmp = temporary_sibling(path);
+    const mode_t mode = owner_only ? 0600 : 0666;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) throw os_error("cannot create temporary file", tmp, errno);
+    if (owner_only) ::fchmod(fd, 0600);  // the umask must not widen it, nor a narrower one matter
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            throw os_error("cannot write file", tmp, err);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw os_error("cannot write file", tmp, err);
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp);
+        throw std::filesystem::filesystem_error("cannot replace file", tmp, path, ec);
+    }
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(st)) return std::nullopt;
+    if (std::filesystem::is_directory(st))
+        throw os_error("cannot read file", path, EISDIR);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw os_error("cannot open file", path, errno ? errno : EACCES);
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw os_error("cannot read file", path, EIO);
+    return out;
+}
+
+}  // namespace quelt::fs

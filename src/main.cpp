@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "app/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    quelt::MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/fs/atomic_file.h"
+#include "core/json_text.h"
+#include "support/temp_dir.h"
+
+namespace quelt {
+namespace {
+
+TEST(AtomicFile, ReplacesWholeFileAndLeavesNoTemporaries) {
+    test::TempDir dir;
+    auto target = dir / "sub" / "config.json";
+    fs::write_file_atomic(target, "first");
+    fs::write_file_atomic(target, "second");
+    EXPECT_EQ(test::read_text(target), "second");
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(target.parent_path())) { (void)e; ++entries; }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFile, OwnerOnlyFilesAreNotReadableByOthers) {
+    test::TempDir dir;
+    auto target = dir / "profiles.json";
+    fs::write_file_atomic(target, "{}", /*owner_only=*/true);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    test::TempDir dir;
+    auto target = dir / "versions.json";
+    fs::write_file_atomic(target, "old");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_THROW(fs::write_file_atomic(target, "new"), std::filesystem::filesystem_error);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(test::read_text(target), "old");
+}
+
+TEST(AtomicFile, ReadMissingGivesNoValueAndFolderThrows) {
+    test::TempDir dir;
+    EXPECT_FALSE(fs::read_file(dir / "nope").has_value());
+    EXPECT_THROW(fs::read_file(dir.path()), std::filesystem::filesystem_error);
+}
+
+TEST(JsonText, WritesIndentFourKeepsOrderAndChoosesEscaping) {
+    json v = json::object();
+    v["zeta"] = "Привіт";
+    v["alpha"] = nullptr;
+    v["list"] = json::array();
+    EXPECT_EQ(dump_json_file(v), "{\n    \"zeta\": \"Привіт\",\n    \"alpha\": null,\n    \"list\": []\n}");
+    auto escaped = dump_json_file(v, NonAscii::Escape);
+    EXPECT_EQ(escaped.substr(0, escaped.find(',')),
+              "{\n    \"zeta\": \"\\u041f\\u0440\\u0438\\u0432\\u0456\\u0442\"");
+}
+
+TEST(JsonText, RejectsTrailingTextNonObjectsAndBadUtf8) {
+    EXPECT_FALSE(parse_json("{\"a\": 1} trailing").has_value());
+    EXPECT_FALSE(parse_json_object("[1, 2]").has_value());
+    EXPECT_FALSE(parse_json_object("{\"a\": \"\xff\xfe\"}").has_value());
+    EXPECT_TRUE(parse_json_object("{\"a\": 1}").has_value());
+}
+
+}  // namespace
+}  // namespace quelt

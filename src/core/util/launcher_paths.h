@@ -1,0 +1,34 @@
+#pragma once
+// Where the launcher lives on disk: its base folder, the game folder (overridable by the
+// ".queltlauncher-paths.json" file beside the launcher) and the per-version "games" folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quelt {
+
+struct LauncherPaths {
+    std::filesystem::path app_dir;
+    std::filesystem::path minecraft_dir;
+    std::filesystem::path games_dir;
+
+    // Detects the paths from the environment, the running executable and the override files.
+    static LauncherPaths detect();
+    // The same detection with the base folder given (what `detect` does after finding it).
+    static LauncherPaths for_app_dir(const std::filesystem::path& app_dir);
+    // The base folder alone: QVR_APP_BASE, else APPIMAGE's folder, else the executable's folder
+    // (the source tree's root when the executable was built inside it).
+    static std::filesystem::path detect_app_dir();
+};
+
+constexpr const char* OVERRIDE_FILE_NAME = ".queltlauncher-paths.json";
+constexpr const char* OVERRIDE_KEY = "minecraft_game_dir";
+
+// "~" expanded, made absolute and canonical; a path that cannot be canonicalised is kept.
+std::filesystem::path expand_and_canonicalise(const std::string& text);
+
+// The game-folder override found in `file`, or no value (see the rules in launcher_paths.cpp).
+std::optional<std::filesystem::path> read_override(const std::filesystem::path& file,
+                                                   const std::filesystem::path& app_dir);
+
+}  // namespace quelt

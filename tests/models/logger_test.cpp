@@ -162,6 +162,7 @@ TEST_F(LoggerTest, StreamWritesTrimmedPiecesAndSkipsBlankOnes) {
 // Capturing rewires the descriptors of the whole process, so it runs in a child.
 TEST_F(LoggerTest, CapturedStandardStreamsBecomeRecordsWithoutLooping) {
     const auto log = dir / "app.log";
+    std::fflush(nullptr);  // the child must not repeat what the parent has buffered
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -24,7 +24,12 @@ struct LogState {
     int console_fd = -1;
     std::filesystem::path log_file;
     std::vector<std::filesystem::path> test_places;  // empty: the default candidate places
+    std::vector<std::string> early_records;          // written while the places were being found
 };
+
+// Finding the places asks the paths service, which may itself log while it starts. Those records
+// wait here instead of re-entering the set-up on the same thread.
+thread_local bool finding_places = false;
 
 // Never destroyed: detached threads may still log while static objects are torn down at exit.
 LogState& state() {
@@ -77,8 +82,16 @@ std::filesystem::path fallback_place() {
     return base / LOG_FALLBACK_FOLDER;
 }
 
-std::vector<std::filesystem::path> places_in_use(const LogState& s) {
-    return s.test_places.empty() ? Logger::candidate_places() : s.test_places;
+// Taken without holding the log's lock, for the reason above.
+std::vector<std::filesystem::path> places_in_use(LogState& s) {
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.test_places.empty()) return s.test_places;
+    }
+    finding_places = true;
+    auto places = Logger::candidate_places();
+    finding_places = false;
+    return places;
 }
 
 bool has_console(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
@@ -92,11 +105,16 @@ void write_all(int fd, std::string_view data) {
     }
 }
 
+void write_locked(LogState& s, const std::string& record) {
+    if (s.file) s.file->write(record);
+    if (s.console_fd >= 0) write_all(s.console_fd, record);
+}
+
 // Caller holds the lock.
-void setup_locked(LogState& s, LogLevel level, bool console) {
+void setup_locked(LogState& s, const std::vector<std::filesystem::path>& places, LogLevel level, bool console) {
     if (s.ready) return;
     s.level = static_cast<int>(level);
-    for (const auto& place : places_in_use(s)) {
+    for (const auto& place : places) {
         auto file = std::make_unique<RotatingLogFile>(LOG_MAX_BYTES, LOG_BACKUP_COUNT);
         try {
             file->open(place / LOG_FILE_NAME);
@@ -109,6 +127,27 @@ void setup_locked(LogState& s, LogLevel level, bool console) {
     }
     if (console && has_console(STDOUT_FILENO)) s.console_fd = STDOUT_FILENO;
     s.ready = true;
+    for (const auto& record : s.early_records) write_locked(s, record);
+    s.early_records.clear();
+}
+
+void ensure_setup(LogState& s, LogLevel level, bool console) {
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.ready) return;
+    }
+    auto places = places_in_use(s);
+    std::lock_guard lock(s.mutex);
+    setup_locked(s, places, level, console);
+}
+
+std::string make_record(LogLevel level, const std::string& message) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    auto record = format_log_record(local, level, message);
+    record += '\n';
+    return record;
 }
 
 void reset_locked(LogState& s) {
@@ -117,6 +156,7 @@ void reset_locked(LogState& s) {
     s.console_fd = -1;
     s.ready = false;
     s.log_file.clear();
+    s.early_records.clear();
     s.level = static_cast<int>(LogLevel::Info);
 }
 
@@ -156,30 +196,28 @@ std::vector<std::filesystem::path> Logger::candidate_places() {
     return places;
 }
 
-void Logger::setup(LogLevel level) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    setup_locked(s, level, /*console=*/true);
-}
+void Logger::setup(LogLevel level) { ensure_setup(state(), level, /*console=*/true); }
 
 void Logger::log(const std::string& message, LogLevel level) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
-    setup_locked(s, LogLevel::Info, /*console=*/true);
+    if (finding_places) {
+        if (level < LogLevel::Info) return;
+        std::lock_guard lock(s.mutex);
+        s.early_records.push_back(make_record(level, message));
+        return;
+    }
+    ensure_setup(s, LogLevel::Info, /*console=*/true);
     if (static_cast<int>(level) < s.level) return;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    auto record = format_log_record(local, level, message);
-    record += '\n';
-    if (s.file) s.file->write(record);
-    if (s.console_fd >= 0) write_all(s.console_fd, record);
+    auto record = make_record(level, message);
+    std::lock_guard lock(s.mutex);
+    write_locked(s, record);
 }
 
 void Logger::clear() {
     auto& s = state();
+    auto places = places_in_use(s);
     std::lock_guard lock(s.mutex);
-    for (const auto& place : places_in_use(s)) {
+    for (const auto& place : places) {
         std::error_code ec;
         std::filesystem::create_directories(place, ec);
         if (ec) continue;
@@ -194,8 +232,10 @@ void Logger::clear() {
 
 std::filesystem::path Logger::log_file() {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
-    if (!s.log_file.empty()) return s.log_file;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.log_file.empty()) return s.log_file;
+    }
     auto places = places_in_use(s);
     return places.empty() ? std::filesystem::path(LOG_FILE_NAME) : places.front() / LOG_FILE_NAME;
 }
@@ -205,7 +245,7 @@ void Logger::setup_for_places(const std::vector<std::filesystem::path>& places, 
     std::lock_guard lock(s.mutex);
     reset_locked(s);
     s.test_places = places;
-    setup_locked(s, level, console);
+    setup_locked(s, places, level, console);
 }
 
 void Logger::reset_for_tests() {
@@ -219,8 +259,8 @@ namespace detail {
 
 void keep_console_off_standard_output() {
     auto& s = state();
+    ensure_setup(s, LogLevel::Info, /*console=*/true);
     std::lock_guard lock(s.mutex);
-    setup_locked(s, LogLevel::Info, /*console=*/true);
     if (s.console_fd != STDOUT_FILENO) return;
     int copy = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     s.console_fd = copy;  // -1 when the copy failed: then no console rather than a loop

@@ -32,18 +32,18 @@ public:
                              bool assume_installed = false) const;
     bool repair_version(const std::string& version_id, const gamelib::InstallCallbacks& callbacks = {}) const;
 
-    bool is_version_installed(const std::string& version_id) const;
-    bool check_version_manifest(const std::string& version_id) const;
-    bool check_version_jar(const std::string& version_id) const;
-    bool check_libraries(const std::string& version_id) const;
-    bool check_natives(const std::string& version_id) const;
-    bool check_java_runtime(const std::string& version_id,
+    bool _is_version_installed(const std::string& version_id) const;
+    bool _check_version_manifest(const std::string& version_id) const;
+    bool _check_version_jar(const std::string& version_id) const;
+    bool _check_libraries(const std::string& version_id) const;
+    bool _check_natives(const std::string& version_id) const;
+    bool _check_java_runtime(const std::string& version_id,
                             const std::optional<std::string>& mc_version = std::nullopt) const;
 
     // The game version a launch version id names ("fabric-loader-0.15.11-1.20.1" -> "1.20.1").
-    static std::string extract_minecraft_version(const std::string& version_id);
+    static std::string _extract_minecraft_version(const std::string& version_id);
     // "java.exe", then "java", then "javaw.exe" anywhere below `dir`.
-    static std::optional<std::filesystem::path> find_java_executable(const std::filesystem::path& dir);
+    static std::optional<std::filesystem::path> _find_java_executable(const std::filesystem::path& dir);
     // Drops the shared installed-versions cache (called when an installation ends).
     static void drop_installed_cache();
 

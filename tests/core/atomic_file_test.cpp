@@ -28,15 +28,16 @@ TEST(AtomicFile, OwnerOnlyFilesAreNotReadableByOthers) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+TEST(AtomicFile, FailedReplaceLeavesTargetAndNoTemporary) {
     test::TempDir dir;
+    // A folder in the target's place cannot be replaced by a file, even by root.
     auto target = dir / "versions.json";
-    fs::write_file_atomic(target, "old");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    test::write_text(target / "keep.txt", "kept");
     EXPECT_THROW(fs::write_file_atomic(target, "new"), std::filesystem::filesystem_error);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(test::read_text(target), "old");
+    EXPECT_EQ(test::read_text(target / "keep.txt"), "kept");
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) { (void)e; ++entries; }
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(AtomicFile, ReadMissingGivesNoValueAndFolderThrows) {

@@ -139,7 +139,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
             // Every field is one the caller passes, and no passed value is silently dropped.
             EXPECT_EQ(used, allowed) << key;
         }
-        EXPECT_EQ(keys, ALL_KEYS);
+        auto expected = ALL_KEYS;
+        // Texts the launcher needs beyond the original set: a profile that could not be saved.
+        expected.insert("profile_save_failed");
+        EXPECT_EQ(keys, expected);
     }
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// The launcher's one way to unpack a zip archive (natives, modpacks, imports). Every member is
+// kept inside the target folder; unsafe members are skipped and reported, never written.
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quelt::fs {
+
+class ZipError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ExtractOptions {
+    // Members whose name starts with one of these are left out ("META-INF/").
+    std::vector<std::string> exclude_prefixes;
+    // When set, only members it accepts are unpacked (it sees the member name as stored).
+    std::function<bool(const std::string& member)> accept;
+};
+
+struct SkippedMember {
+    std::string name;
+    std::string reason;
+};
+
+struct ExtractReport {
+    std::vector<std::filesystem::path> written;  // files, in archive order
+    std::vector<SkippedMember> skipped;          // unsafe members, with why
+};
+
+// Unpacks `archive` into `target` (created if missing). Each file is written to a temporary
+// sibling and renamed into place. Throws ZipError when the archive cannot be read or a member
+// is damaged; files written before that stay, and no partial file is left.
+ExtractReport extract_zip(const std::filesystem::path& archive, const std::filesystem::path& target,
+                          const ExtractOptions& options = {});
+
+}  // namespace quelt::fs

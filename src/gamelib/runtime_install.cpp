@@ -1,0 +1,133 @@
+#include "gamelib/runtime_install.h"
+
+#include <algorithm>
+
+#include "core/crypto/digest.h"
+#include "core/endpoints.h"
+#include "core/fs/atomic_file.h"
+#include "core/fs/confined_path.h"
+#include "core/http/http_client.h"
+#include "gamelib/errors.h"
+#include "gamelib/file_batch.h"
+
+namespace quelt::gamelib {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+json fetch_json(const std::string& url, const std::string& expected_sha1, const std::string& what) {
+    try {
+        auto response = http::get(url);
+        if (!expected_sha1.empty() && crypto::to_hex(crypto::sha1(response.body)) != expected_sha1)
+            throw GameLibError("The " + what + " from " + url + " does not match its SHA-1");
+        return response.json_body();
+    } catch (const http::HttpError& error) {
+        throw GameLibError("Could not fetch the " + what + " from " + url + ": " + error.what());
+    }
+}
+
+json runtime_entry(const std::string& name, const Platform& platform) {
+    json list = fetch_json(endpoints().java_runtime_list, "", "Java runtime list");
+    json entries = list.value(platform.runtime_key(), json::object()).value(name, json::array());
+    if (!entries.is_array() || entries.empty() || !entries[0].is_object())
+        throw GameLibError("No Java runtime " + name + " is published for " + platform.runtime_key());
+    return entries[0];
+}
+
+// A link may only point at something inside the runtime's own folder.
+bool link_stays_inside(const stdfs::path& home, const stdfs::path& link, const std::string& target) {
+    if (target.empty() || target.front() == '/' || target.find('\\') != std::string::npos) return false;
+    auto resolved = (link.parent_path() / target).lexically_normal();
+    auto relative = resolved.lexically_relative(home);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
+                     const InstallCallbacks& callbacks) {
+    if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
+    callbacks.status("Installing Java runtime " + name);
+    json entry = runtime_entry(name, platform);
+    json manifest_ref = entry.value("manifest", json::object());
+    json manifest = fetch_json(manifest_ref.value("url", std::string()), manifest_ref.value("sha1", std::string()),
+                               "manifest of Java runtime " + name);
+    const json files = manifest.value("files", json::object());
+    if (!files.is_object()) throw GameLibError("The manifest of Java runtime " + name + " lists no files");
+
+    auto home = tree.runtime_home(name, platform.runtime_key());
+    std::vector<http::DownloadItem> items;
+    std::vector<stdfs::path> executables;
+    std::vector<std::pair<stdfs::path, std::string>> links;
+    for (const auto& [relative, file] : files.items()) {
+        auto path = fs::confined_path(home, relative);
+        if (!path) throw GameLibError("Java runtime " + name + " names a path outside its folder: " + relative);
+        std::string type = file.value("type", std::string());
+        if (type == "directory") {
+            stdfs::create_directories(*path);
+        } else if (type == "file") {
+            json raw = file.value("downloads", json::object()).value("raw", json::object());
+            RemoteFile remote{relative, raw.value("url", std::string()), raw.value("sha1", std::string()),
+                              raw.value("size", int64_t{-1})};
+            items.push_back(download_item(remote, *path));
+            if (file.value("executable", false)) executables.push_back(*path);
+        } else if (type == "link") {
+            std::string target = file.value("target", std::string());
+            if (!link_stays_inside(home, *path, target))
+                throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + relative);
+            links.emplace_back(*path, target);
+        }
+    }
+    run_file_batch("Download Java runtime " + name, items, callbacks);
+
+    for (const auto& path : executables)
+        stdfs::permissions(path, stdfs::perms::owner_exec | stdfs::perms::group_exec | stdfs::perms::others_exec,
+                           stdfs::perm_options::add);
+    for (const auto& [path, target] : links) {
+        std::error_code error;
+        if (stdfs::is_symlink(stdfs::symlink_status(path, error))) stdfs::remove(path, error);
+        stdfs::create_directories(path.parent_path());
+        stdfs::create_symlink(target, path, error);
+        if (error) throw GameLibError("Could not create link " + path.string() + ": " + error.message());
+    }
+    // Written last: a runtime with this record is complete.
+    fs::write_file_atomic(tree.runtime_base(name, platform.runtime_key()) / ".version",
+                          entry.value("version", json::object()).value("name", std::string()));
+    callbacks.status("Installation complete");
+}
+
+std::optional<stdfs::path> runtime_executable(const std::string& name, const GameTree& tree, const Platform& platform) {
+    if (!is_safe_version_id(name)) return std::nullopt;
+    auto home = tree.runtime_home(name, platform.runtime_key());
+    std::string java = "java" + platform.executable_suffix();
+    for (const auto& candidate : {home / "bin" / java, home / "jre.bundle" / "Contents" / "Home" / "bin" / java}) {
+        std::error_code error;
+        if (stdfs::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> installed_runtimes(const GameTree& tree, const Platform& platform) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (stdfs::directory_iterator it(tree.runtime(), error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (stdfs::is_directory(tree.runtime_home(name, platform.runtime_key()))) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<json> runtime_info(const std::string& name, const GameTree& tree, const Platform& platform) {
+    auto java = runtime_executable(name, tree, platform);
+    if (!java) return std::nullopt;
+    json info = json::object();
+    info["name"] = name;
+    info["version"] = fs::read_file(tree.runtime_base(name, platform.runtime_key()) / ".version").value_or("");
+    info["platform"] = platform.runtime_key();
+    info["javaPath"] = java->string();
+    return info;
+}
+
+}  // namespace quelt::gamelib

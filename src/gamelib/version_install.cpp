@@ -1,0 +1,124 @@
+#include "gamelib/version_install.h"
+
+#include "core/endpoints.h"
+#include "core/fs/atomic_file.h"
+#include "core/fs/confined_path.h"
+#include "core/fs/zip_extract.h"
+#include "gamelib/assets.h"
+#include "gamelib/errors.h"
+#include "gamelib/file_batch.h"
+#include "gamelib/libraries.h"
+#include "gamelib/version_json.h"
+#include "gamelib/version_manifest.h"
+
+namespace quelt::gamelib {
+
+namespace {
+
+RemoteFile remote_of(const json& download) {
+    return {"", download.value("url", std::string()), download.value("sha1", std::string()),
+            download.value("size", int64_t{-1})};
+}
+
+// Fetches the JSON of the version and of each parent that is not on disk yet.
+ResolvedVersion ensure_version_chain(const std::string& id, const GameTree& tree, const InstallCallbacks& callbacks) {
+    std::string next = id;
+    for (size_t depth = 0; !next.empty() && depth < 16; ++depth) {
+        if (!is_safe_version_id(next)) throw GameLibError("Invalid version id: '" + next + "'");
+        bool readable = false;
+        if (auto text = fs::read_file(tree.version_json(next))) readable = parse_json_object(*text).has_value();
+        if (!readable) download_version_json(tree, next, callbacks);
+        next = read_version_json(tree, next).value("inheritsFrom", std::string());
+    }
+    return resolve_version(tree, id);
+}
+
+std::filesystem::path library_destination(const GameTree& tree, const RemoteFile& file) {
+    auto path = fs::confined_path(tree.libraries(), file.path);
+    if (!path) throw GameLibError("Library path leaves the libraries folder: " + file.path);
+    return *path;
+}
+
+std::string safe_file_id(const std::string& id, const char* what) {
+    if (!is_safe_version_id(id)) throw GameLibError(std::string("Invalid ") + what + " name: '" + id + "'");
+    return id;
+}
+
+}  // namespace
+
+void install_version(const std::string& id, const GameTree& tree, const Platform& platform,
+                     const InstallCallbacks& callbacks) {
+    callbacks.status("Installing " + id);
+    auto resolved = ensure_version_chain(id, tree, callbacks);
+    const json& version = resolved.merged;
+
+    std::vector<http::DownloadItem> items;
+    // Each version of the chain that publishes a client jar gets it in its own folder.
+    for (const auto& member : resolved.chain) {
+        json own = read_version_json(tree, member);
+        json client = own.value("downloads", json::object()).value("client", json());
+        if (client.is_object()) items.push_back(download_item(remote_of(client), tree.version_jar(member)));
+    }
+    auto libraries = select_libraries(version.value("libraries", json::array()), platform, endpoints().mojang_libraries);
+    for (const auto& file : libraries.classpath) {
+        if (file.url.empty()) {
+            // Built locally by a loader's installer; nothing to fetch, but it must be there.
+            if (!std::filesystem::exists(library_destination(tree, file)))
+                throw GameLibError("Library " + file.path + " has no download address and is missing");
+            continue;
+        }
+        items.push_back(download_item(file, library_destination(tree, file)));
+    }
+    for (const auto& native : libraries.natives)
+        items.push_back(download_item(native.file, library_destination(tree, native.file)));
+
+    json index_entry = version.value("assetIndex", json());
+    std::string index_id;
+    if (index_entry.is_object()) {
+        index_id = safe_file_id(index_entry.value("id", version.value("assets", std::string())), "asset index");
+        items.push_back(download_item(remote_of(index_entry), tree.asset_index(index_id)));
+    }
+    json log_file = version.value("logging", json::object()).value("client", json::object()).value("file", json());
+    if (log_file.is_object())
+        items.push_back(download_item(remote_of(log_file),
+                                      tree.log_config(safe_file_id(log_file.value("id", std::string()), "log config"))));
+    run_file_batch("Download " + id, items, callbacks);
+
+    // A version that inherits its jar from a parent still needs one in its own folder.
+    if (!std::filesystem::exists(tree.version_jar(id))) {
+        for (const auto& member : resolved.chain) {
+            if (!std::filesystem::exists(tree.version_jar(member))) continue;
+            auto temporary = fs::temporary_sibling(tree.version_jar(id));
+            std::filesystem::copy_file(tree.version_jar(member), temporary);
+            std::filesystem::rename(temporary, tree.version_jar(id));
+            break;
+        }
+    }
+
+    if (!index_id.empty()) {
+        auto index = parse_json_object(fs::read_file(tree.asset_index(index_id)).value_or(""));
+        if (!index) throw GameLibError("The asset index " + index_id + " is not valid JSON");
+        run_file_batch("Download Assets", asset_object_items(tree, *index, endpoints().mojang_resources), callbacks);
+        if (asset_layout_of(*index) != AssetLayout::Objects)
+            copy_assets_by_name(tree, *index, tree.virtual_assets(index_id));
+    }
+
+    if (!libraries.natives.empty()) {
+        callbacks.status("Install natives");
+        callbacks.max(static_cast<int64_t>(libraries.natives.size()));
+        int64_t done = 0;
+        for (const auto& native : libraries.natives) {
+            fs::ExtractOptions options;
+            options.exclude_prefixes = native.exclude;
+            try {
+                fs::extract_zip(library_destination(tree, native.file), tree.natives(id), options);
+            } catch (const fs::ZipError& error) {
+                throw GameLibError(std::string("Could not unpack natives: ") + error.what());
+            }
+            callbacks.progress(++done);
+        }
+    }
+    callbacks.status("Installation complete");
+}
+
+}  // namespace quelt::gamelib

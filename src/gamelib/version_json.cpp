@@ -1,0 +1,87 @@
+#include "gamelib/version_json.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/fs/atomic_file.h"
+#include "gamelib/errors.h"
+#include "gamelib/maven.h"
+
+namespace quelt::gamelib {
+
+namespace {
+
+constexpr size_t MAX_CHAIN = 16;
+
+std::string library_identity(const json& library) {
+    if (auto name = MavenName::parse(library.value("name", std::string()))) return name->identity();
+    return library.value("name", std::string());
+}
+
+}  // namespace
+
+bool is_safe_version_id(const std::string& id) {
+    return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
+           id.find('\\') == std::string::npos && id.find(':') == std::string::npos &&
+           id.find('\0') == std::string::npos;
+}
+
+json merge_version(const json& child, const json& parent) {
+    json merged = parent.is_object() ? parent : json::object();
+    for (const auto& [key, value] : child.items()) {
+        if (key == "libraries" || key == "arguments" || key == "inheritsFrom") continue;
+        merged[key] = value;
+    }
+    merged.erase("inheritsFrom");
+
+    json libraries = json::array();
+    std::set<std::string> seen;
+    for (const auto& library : child.value("libraries", json::array())) {
+        seen.insert(library_identity(library));
+        libraries.push_back(library);
+    }
+    for (const auto& library : parent.value("libraries", json::array()))
+        if (!seen.count(library_identity(library))) libraries.push_back(library);
+    merged["libraries"] = libraries;
+
+    if (child.contains("arguments") || parent.contains("arguments")) {
+        json arguments = parent.value("arguments", json::object());
+        const json child_arguments = child.value("arguments", json::object());
+        for (const auto& [kind, list] : child_arguments.items()) {
+            json& joined = arguments[kind];
+            if (!joined.is_array()) joined = json::array();
+            for (const auto& item : list) joined.push_back(item);
+        }
+        merged["arguments"] = arguments;
+    }
+    return merged;
+}
+
+json read_version_json(const GameTree& tree, const std::string& id) {
+    if (!is_safe_version_id(id)) throw GameLibError("Invalid version id: '" + id + "'");
+    auto path = tree.version_json(id);
+    auto text = fs::read_file(path);
+    if (!text) throw GameLibError("Version " + id + " is not installed: " + path.string() + " is missing");
+    auto document = parse_json_object(*text);
+    if (!document) throw GameLibError("Version JSON of " + id + " is not valid JSON: " + path.string());
+    return *document;
+}
+
+ResolvedVersion resolve_version(const GameTree& tree, const std::string& id) {
+    ResolvedVersion result;
+    std::vector<json> documents;
+    std::string next = id;
+    while (!next.empty()) {
+        if (std::find(result.chain.begin(), result.chain.end(), next) != result.chain.end() ||
+            result.chain.size() >= MAX_CHAIN)
+            throw GameLibError("Version " + id + " inherits from itself through " + next);
+        documents.push_back(read_version_json(tree, next));
+        result.chain.push_back(next);
+        next = documents.back().value("inheritsFrom", std::string());
+    }
+    result.merged = documents.back();
+    for (size_t i = documents.size() - 1; i-- > 0;) result.merged = merge_version(documents[i], result.merged);
+    return result;
+}
+
+}  // namespace quelt::gamelib

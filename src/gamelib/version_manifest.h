@@ -1,0 +1,21 @@
+#pragma once
+// The published version list (version manifest v2) and fetching a version's JSON from it.
+// Addresses come from the endpoint table, so tests and the mirror can point elsewhere.
+#include <optional>
+#include <string>
+
+#include "core/json_text.h"
+#include "gamelib/game_tree.h"
+#include "gamelib/install_callbacks.h"
+
+namespace quelt::gamelib {
+
+// The "versions" array of the manifest: entries with id, type, url, sha1, releaseTime.
+// Throws GameLibError when the list cannot be fetched or read.
+json fetch_version_list();
+
+// Downloads versions/<id>/<id>.json from the version list, checked against its SHA-1.
+// Throws GameLibError for an id the list does not know.
+void download_version_json(const GameTree& tree, const std::string& id, const InstallCallbacks& callbacks);
+
+}  // namespace quelt::gamelib

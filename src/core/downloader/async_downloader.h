@@ -21,6 +21,8 @@
 
 namespace quelt {
 
+// One file to fetch and, after a batch, what became of it. Build it with the address and the
+// destination, plus what is known of the file; read `downloaded` and `error` after the batch.
 struct DownloadTask {
     DownloadTask(std::string url, std::filesystem::path destination, std::optional<std::uint64_t> expected_size = {},
                  std::optional<std::string> expected_sha1 = {}, std::optional<std::string> task_id = {},
@@ -41,6 +43,8 @@ struct DownloadTask {
     std::optional<std::string> error;
 };
 
+// What a batch did, counted per task: success + failed + skipped is the number of tasks.
+// Returned by download_files; `errors` holds one line per failed task for the log or a dialog.
 struct DownloadFilesSummary {
     size_t success = 0;
     size_t failed = 0;
@@ -55,6 +59,8 @@ struct DownloadFilesSummary {
 // "Failed: x.jar". Always called on the thread that called download_files.
 using DownloadProgressCallback = std::function<void(size_t completed, size_t total, const std::string& message)>;
 
+// Runs one batch of DownloadTasks with up to `max_workers` transfers at once. Make one per
+// batch and call download_files; it holds only its settings.
 class AsyncDownloader {
 public:
     static constexpr const char* USER_AGENT = "QueltLauncher/2.0";

@@ -41,6 +41,15 @@ void shut_down_accepted_connections(int port) {
 
 }  // namespace
 
+std::string literal_pattern(const std::string& path) {
+    std::string pattern;
+    for (const char c : path) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
 LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
     // Without it every keep-alive answer waits for the peer's delayed ACK (~40 ms).
@@ -68,13 +77,7 @@ void LoopbackServer::post(const std::string& pattern, Handler handler) {
 }
 
 void LoopbackServer::serve_text(const std::string& path, std::string body, std::string content_type, int status) {
-    // The path is literal, the router wants a regular expression.
-    std::string pattern;
-    for (const char c : path) {
-        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
-        pattern += c;
-    }
-    server_->Get(pattern, [body = std::move(body), type = std::move(content_type), status](
+    server_->Get(literal_pattern(path), [body = std::move(body), type = std::move(content_type), status](
                               const httplib::Request&, httplib::Response& res) {
         res.status = status;
         res.set_content(body, type.c_str());

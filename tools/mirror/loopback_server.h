@@ -27,6 +27,9 @@
 
 namespace quelt::mirror {
 
+// A router pattern that matches exactly `path` (escapes the regular-expression characters).
+std::string literal_pattern(const std::string& path);
+
 class LoopbackServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;

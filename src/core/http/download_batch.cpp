@@ -27,15 +27,6 @@ std::string file_name(const DownloadItem& item) {
     return item.destination.filename().string();
 }
 
-std::string form_encode(const Pairs& form) {
-    std::string out;
-    for (const auto& [name, value] : form) {
-        if (!out.empty()) out += '&';
-        out += url_encode(name) + '=' + url_encode(value);
-    }
-    return out;
-}
-
 // Why an attempt failed, and what that means for trying again.
 enum class FailureKind { Transient, Integrity, Final };
 

@@ -125,15 +125,6 @@ struct Body {
     std::string content_type;
 };
 
-std::string form_encode(const Pairs& form) {
-    std::string out;
-    for (const auto& [name, value] : form) {
-        if (!out.empty()) out += '&';
-        out += url_encode(name) + '=' + url_encode(value);
-    }
-    return out;
-}
-
 // Runs one request on this thread's handles; throws HttpError on every failure.
 Response perform(const std::string& url, const RequestOptions& options, const Body* body, const BodySink* sink) {
     auto& handles = thread_handles();
@@ -267,6 +258,15 @@ void set_default_timeout(double seconds) {
 
 double default_timeout() {
     return g_default_timeout.load();
+}
+
+std::string form_encode(const Pairs& form) {
+    std::string out;
+    for (const auto& [name, value] : form) {
+        if (!out.empty()) out += '&';
+        out += url_encode(name) + '=' + url_encode(value);
+    }
+    return out;
 }
 
 std::string url_encode(std::string_view text) {

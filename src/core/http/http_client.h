@@ -87,6 +87,8 @@ double default_timeout();
 
 // Percent-encodes everything but RFC 3986 unreserved characters (space becomes %20).
 std::string url_encode(std::string_view text);
+// "a=1&b=x%20y": a form body.
+std::string form_encode(const Pairs& form);
 // `url` with `query` appended after "?" (or "&" when it already has a query).
 std::string with_query(const std::string& url, const Pairs& query);
 

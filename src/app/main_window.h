@@ -1,13 +1,72 @@
 #pragma once
-// The launcher's one window. For now it shows the product name; pages arrive with the shell.
-#include <QMainWindow>
+// The launcher's one window: side bar at the left, then header, page area and footer, with the
+// progress overlay and alerts above them. show_*_page switch pages; the shell services are
+// reached through the accessors and are safe to call from any thread where they say so.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/json_text.h"
+#include "core/text_lookup.h"
+#include "ui/shell/alert.h"
+#include "ui/shell/footer.h"
+#include "ui/shell/header.h"
+#include "ui/shell/progress_overlay.h"
+#include "ui/shell/sidebar.h"
+#include "ui/shell/window_install_session.h"
+
+class QVBoxLayout;
 
 namespace quelt {
 
-class MainWindow : public QMainWindow {
+constexpr int WINDOW_WIDTH = 1280;
+constexpr int WINDOW_HEIGHT = 720;
+
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow(const TextLookup& texts, std::function<std::optional<json>()> default_profile,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void show_home_page();
+    void show_versions_page();
+    void show_modpacks_page();
+    // Refused while an installation runs: the page and the highlighted entry stay.
+    void show_settings_page();
+    void show_profiles_page();
+    // `page` has set the header and footer already; the window takes it over.
+    void show_page(QWidget* page);
+
+    Sidebar& navigation() { return *navigation_; }
+    Header& header() { return *header_; }
+    Footer& footer() { return *footer_; }
+    ProgressOverlay& progressbar() { return *progressbar_; }
+    Alert& alert() { return *alert_; }
+    WindowInstallSession& install_session() { return *install_session_; }
+    QWidget* current_page() const { return current_page_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void show_placeholder(int index, const char* icon_name, const char* title_key);
+    QString trans(const char* key) const { return QString::fromStdString(texts_.trans(key)); }
+
+    const TextLookup& texts_;
+    std::unique_ptr<ProgressOverlay> progressbar_;
+    std::unique_ptr<Alert> alert_;
+    std::unique_ptr<WindowInstallSession> install_session_;
+    Sidebar* navigation_ = nullptr;
+    Header* header_ = nullptr;
+    Footer* footer_ = nullptr;
+    QVBoxLayout* content_area_ = nullptr;
+    QPointer<QWidget> page_frame_;
+    QPointer<QWidget> current_page_;
+    int shown_index_ = 0;
+    QPixmap background_;
 };
 
 }  // namespace quelt

@@ -1,7 +1,8 @@
 #pragma once
 // Answers whether an installed launch version is usable (manifest, jar, libraries, natives, Java
 // runtime) and repairs it through the game library. Checks never throw: they answer and log.
-// All checkers share one 300-second cache of installed versions, dropped when an install ends.
+// All checkers share one 300-second cache of installed versions, dropped when an install ends
+// (drop_installed_cache); it is locked, and a checker on another game directory reads it afresh.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct IntegrityResult {
     std::vector<std::string> issues;
     // manifest, jar, libraries, natives, java
     json components = json::object();
+
+    // {"valid": ..., "issues": [...], "components": {...}}
+    json to_json() const;
 };
 
 class IntegrityChecker {

@@ -1,0 +1,41 @@
+#include "ui/kit/el_button.h"
+
+#include "models/theme.h"
+#include "ui/icons.h"
+
+namespace quelt {
+
+QPushButton* ElButton::create(const ElButtonOptions& options, QWidget* parent) {
+    const auto set = Defaults::elevatedbutton();
+    const QColor text_color = options.color.value_or(Theme::color("text_color"));
+    const QColor background = options.bgcolor.value_or(Theme::color("bg_primary"));
+    const Padding padding = std::get<Padding>(set.at("padding"));
+
+    auto* button = new QPushButton(options.text.value_or(QString()), parent);
+    button->setObjectName(QStringLiteral("el_button"));
+    button->setCursor(Qt::PointingHandCursor);
+    if (options.icon) {
+        button->setIcon(icon(*options.icon, options.icon_color.value_or(Theme::color("text_color")), 18));
+    }
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4;"
+                       " border-radius: %5px; padding: %6px %7px; font-weight: 500; }"
+                       "QPushButton:disabled { color: %8; }")
+            .arg(css(background), css(text_color))
+            .arg(property_number(set, "border_width", 1))
+            .arg(css(property_color(set, "border_color")))
+            .arg(property_number(set, "border_radius", 8))
+            .arg(padding.top)
+            .arg(padding.left)
+            .arg(css(Theme::color("text_disabled"))));
+    if (options.width) button->setFixedWidth(*options.width);
+    if (options.height) button->setFixedHeight(*options.height);
+    if (options.expand) button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (options.disabled) button->setEnabled(!*options.disabled);
+    button->setVisible(options.visible);
+    auto on_click = options.on_click ? options.on_click : [] {};
+    QObject::connect(button, &QPushButton::clicked, button, [on_click] { on_click(); });
+    return button;
+}
+
+}  // namespace quelt

@@ -1,0 +1,127 @@
+#include "ui/shell/alert_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "models/theme.h"
+#include "ui/icons.h"
+#include "ui/kit/el_button.h"
+
+namespace quelt {
+
+namespace {
+
+const QColor AMBER_400(0xFF, 0xCA, 0x28);
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+void frame_dialog(QDialog* dialog, const QColor& background, double radius) {
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                              .arg(css(background), css(Theme::color("border_light_color")))
+                              .arg(radius));
+}
+
+QHBoxLayout* actions_row(QVBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    if (Theme::text("modal_actions_alignment") == "end") row->addStretch();
+    column->addLayout(row);
+    return row;
+}
+
+}  // namespace
+
+WarningDialog::WarningDialog(const TextLookup& texts, const QString& message, const ActionMaker& actions,
+                             QWidget* window)
+    : QDialog(window), message_(message) {
+    setObjectName(QStringLiteral("warning_dialog"));
+    frame_dialog(this, Theme::op(0.98, "bg_card"), 16);
+    setFixedWidth(static_cast<int>(Theme::number("modal_width_md")));
+
+    auto* column = new QVBoxLayout(this);
+    const auto pad = Theme::padding("modal_padding");
+    column->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
+    column->setSpacing(12);
+
+    auto* badge = new QLabel(this);
+    badge->setPixmap(icon_pixmap(QStringLiteral("warning_rounded"), AMBER_400, 32));
+    badge->setFixedSize(56, 56);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(css(Theme::op(0.15, AMBER_400))));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto* title = new QLabel(q(texts.trans("warning")), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 18px;").arg(css(Theme::color("text_color"))));
+    column->addWidget(title);
+
+    auto* text = new QLabel(message, this);
+    text->setObjectName(QStringLiteral("warning_message"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setStyleSheet(QStringLiteral("color: %1; font-weight: 400; font-size: 14px; padding: 8px 0;")
+                            .arg(css(Theme::color("text_secondary"))));
+    column->addWidget(text);
+
+    auto* row = actions_row(column);
+    if (actions) {
+        if (auto* extra = actions(this)) row->addWidget(extra);
+    }
+    auto* close = new QPushButton(q(texts.trans("close")), this);
+    close->setObjectName(QStringLiteral("warning_close"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                        " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
+                                        "QPushButton:hover { background: %2; }")
+                             .arg(css(AMBER_400), css(Theme::op(0.1, AMBER_400))));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(close);
+}
+
+ConfirmDialog::ConfirmDialog(const TextLookup& texts, const QString& title, const QString& question,
+                             std::function<void(bool)> answer, QWidget* window)
+    : QDialog(window) {
+    setObjectName(QStringLiteral("confirm_dialog"));
+    frame_dialog(this, Theme::op(Theme::number("alpha_modal_bg"), "bg_card"), Theme::number("radius_md"));
+
+    auto* column = new QVBoxLayout(this);
+    const auto pad = Theme::padding("modal_padding");
+    column->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
+    column->setSpacing(14);
+    auto* heading = new QLabel(title, this);
+    heading->setWordWrap(true);
+    heading->setFixedWidth(static_cast<int>(Theme::number("modal_width_md")));
+    heading->setStyleSheet(QStringLiteral("color: %1; font-weight: %2; font-size: %3px;")
+                               .arg(css(Theme::color("text_color")))
+                               .arg(Theme::number("font_weight_bold"))
+                               .arg(Theme::number("text_size_xl")));
+    column->addWidget(heading);
+    auto* text = new QLabel(question, this);
+    text->setObjectName(QStringLiteral("confirm_question"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                            .arg(css(Theme::color("text_secondary")))
+                            .arg(Theme::number("text_size_medium")));
+    column->addWidget(text);
+
+    auto* row = actions_row(column);
+    auto reply = [this, answer](bool yes) {
+        // Closed first, so the answer's work (a download, a new dialog) starts on a clear window.
+        done(yes ? Accepted : Rejected);
+        if (answer) answer(yes);
+    };
+    auto* yes = ElButton::create({.on_click = [reply] { reply(true); }, .text = q(texts.trans("yes"))}, this);
+    yes->setObjectName(QStringLiteral("confirm_yes"));
+    auto* no = ElButton::create({.on_click = [reply] { reply(false); }, .text = q(texts.trans("no"))}, this);
+    no->setObjectName(QStringLiteral("confirm_no"));
+    row->addWidget(yes);
+    row->addWidget(no);
+}
+
+}  // namespace quelt

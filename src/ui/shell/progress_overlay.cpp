@@ -1,0 +1,190 @@
+#include "ui/shell/progress_overlay.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "models/theme.h"
+#include "ui/gui_thread.h"
+#include "ui/kit/icon_button.h"
+
+namespace quelt {
+
+namespace {
+constexpr int BAR_STEPS = 1000;
+const char* NOT_ATTACHED = "the control is not attached to a window";
+}  // namespace
+
+ProgressOverlay::ProgressOverlay(const TextLookup& texts, QObject* parent) : QObject(parent), texts_(texts) {
+    auto* sheet = new QFrame;
+    sheet->setObjectName(QStringLiteral("progress_sheet"));
+    const int pad = static_cast<int>(Theme::number("padding_2xl"));
+    sheet->setStyleSheet(QStringLiteral("QFrame#progress_sheet { background: %1; border: 1px solid %2;"
+                                        " border-radius: %3px; }")
+                             .arg(css(Theme::op(Theme::number("alpha_modal_bg"), "bg_card")),
+                                  css(Theme::color("border_color")))
+                             .arg(Theme::number("radius_md")));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(static_cast<int>(Theme::number("spacing_lg")));
+
+    auto* top = new QHBoxLayout;
+    status_label_ = new QLabel(sheet);
+    status_label_->setObjectName(QStringLiteral("progress_status"));
+    status_label_->setAlignment(Qt::AlignCenter);
+    status_label_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+                                     .arg(css(Theme::color("text_color")))
+                                     .arg(Theme::number("text_size_lg"))
+                                     .arg(Theme::number("font_weight_medium")));
+    auto* close = make_icon_button(QStringLiteral("expand_more"), [this] {
+        // The user's own dismissal: the sheet stays closed until the spinner is tapped.
+        close_sheet();
+        closed_manually_ = true;
+        emit dismissed();
+    }, {.icon_size = 20}, sheet);
+    close->setObjectName(QStringLiteral("progress_sheet_close"));
+    top->addSpacing(close->width());
+    top->addWidget(status_label_, 1);
+    top->addWidget(close);
+    column->addLayout(top);
+
+    progress_bar_ = new QProgressBar(sheet);
+    progress_bar_->setRange(0, BAR_STEPS);
+    progress_bar_->setTextVisible(false);
+    progress_bar_->setFixedWidth(static_cast<int>(Theme::number("progress_bar_width")));
+    progress_bar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; }")
+                                     .arg(css(Theme::op(Theme::number("alpha_progress_bg"), "bg_list"))));
+    column->addWidget(progress_bar_, 0, Qt::AlignHCenter);
+    sheet->adjustSize();
+    sheet->hide();
+    sheet_ = sheet;
+
+    open_button_ = new SpinnerButton;
+    connect(open_button_, &SpinnerButton::clicked, this, [this] { toggle_bottom_sheet(); });
+}
+
+ProgressOverlay::~ProgressOverlay() {
+    delete sheet_.data();
+    delete open_button_.data();
+}
+
+void ProgressOverlay::attach(QWidget* window) {
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    if (!window || !sheet_) return;
+    sheet_->setParent(window);
+    sheet_->setVisible(sheet_open_);
+    window->installEventFilter(this);
+    place_sheet();
+}
+
+void ProgressOverlay::run(std::function<void()> work) {
+    QPointer<ProgressOverlay> self(this);
+    post_to_gui([self, work = std::move(work)] {
+        if (self) work();
+    });
+}
+
+void ProgressOverlay::show(const std::string& status, double progress, double max_progress) {
+    run([this, text = QString::fromStdString(status), progress, max_progress] { show_now(text, progress, max_progress); });
+}
+
+void ProgressOverlay::update_progress(double progress, double max_progress) {
+    run([this, progress, max_progress] {
+        set_bar(progress, max_progress);
+        refresh();
+    });
+}
+
+void ProgressOverlay::installation_complete(const std::optional<std::string>& message, bool close_timer) {
+    run([this, message, close_timer] {
+        const std::string text = message && !message->empty() ? *message : texts_.trans("installation_complete");
+        status_ = QString::fromStdString(text);
+        if (status_label_) status_label_->setText(status_);
+        set_bar(1, 1);
+        refresh();
+        // Runs on the GUI thread's timer rather than a sleeping thread; a show in between
+        // does not cancel it, as before.
+        if (close_timer) QTimer::singleShot(PROGRESS_CLOSE_DELAY_MS, this, [this] { hide(); });
+    });
+}
+
+void ProgressOverlay::hide() {
+    run([this] {
+        guarded("Progress overlay hide", [this] { close_sheet(); });
+        closed_manually_ = true;
+        button_shown_ = false;
+        if (open_button_) open_button_->set_shown(false);
+        refresh();
+    });
+}
+
+void ProgressOverlay::reset_closed_manually() {
+    run([this] { closed_manually_ = false; });
+}
+
+void ProgressOverlay::toggle_bottom_sheet() {
+    guarded("Toggle bottom sheet", [this] {
+        if (sheet_open_) {
+            close_sheet();
+            closed_manually_ = true;
+        } else {
+            open_sheet();
+            closed_manually_ = false;
+        }
+    });
+    refresh();
+}
+
+void ProgressOverlay::show_now(const QString& status, double progress, double max_progress) {
+    status_ = status;
+    if (status_label_) status_label_->setText(status);
+    set_bar(progress, max_progress);
+    if (!sheet_open_ && !closed_manually_) guarded("Progress overlay open", [this] { open_sheet(); });
+    button_shown_ = true;
+    if (open_button_) open_button_->set_shown(true);
+    refresh();
+}
+
+void ProgressOverlay::set_bar(double progress, double max_progress) {
+    bar_ = std::clamp(progress / std::max(max_progress, 1.0), 0.0, 1.0);
+    if (progress_bar_) progress_bar_->setValue(static_cast<int>(bar_ * BAR_STEPS));
+}
+
+void ProgressOverlay::open_sheet() {
+    if (!window_ || !sheet_) throw std::runtime_error(NOT_ATTACHED);
+    place_sheet();
+    sheet_->show();
+    sheet_->raise();
+    sheet_open_ = true;
+}
+
+void ProgressOverlay::close_sheet() {
+    if (!sheet_open_) return;
+    sheet_open_ = false;
+    if (!window_ || !sheet_) throw std::runtime_error(NOT_ATTACHED);
+    sheet_->hide();
+}
+
+void ProgressOverlay::place_sheet() {
+    if (!window_ || !sheet_) return;
+    sheet_->adjustSize();
+    const int bottom = static_cast<int>(Theme::number("footer_height")) + 16;
+    sheet_->move((window_->width() - sheet_->width()) / 2, window_->height() - sheet_->height() - bottom);
+}
+
+void ProgressOverlay::refresh() {
+    guarded("Progress overlay update", [this] {
+        if (!window_) throw std::runtime_error(NOT_ATTACHED);
+        window_->update();
+    });
+}
+
+bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) place_sheet();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quelt

@@ -1,0 +1,72 @@
+#pragma once
+// The progress overlay of long operations: a sheet at the bottom of the window with a status
+// line and a bar, and a spinner button (for the header) that brings the sheet back after the
+// user closed it. Every ProgressSink call may come from any thread; the work runs on the GUI
+// thread in call order. Attach it to the window with attach(window).
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QProgressBar>
+
+#include "core/ports.h"
+#include "core/text_lookup.h"
+#include "ui/shell/spinner_button.h"
+
+namespace quelt {
+
+constexpr int PROGRESS_CLOSE_DELAY_MS = 2000;
+
+class ProgressOverlay : public QObject, public ProgressSink {
+    Q_OBJECT
+public:
+    explicit ProgressOverlay(const TextLookup& texts, QObject* parent = nullptr);
+    ~ProgressOverlay() override;
+
+    // The window whose bottom the sheet covers; without one, opening the sheet is skipped.
+    void attach(QWidget* window);
+
+    void show(const std::string& status, double progress = 0, double max_progress = 100) override;
+    void update_progress(double progress, double max_progress = 100) override;
+    void installation_complete(const std::optional<std::string>& message = std::nullopt,
+                               bool close_timer = true) override;
+    void hide() override;
+    void reset_closed_manually() override;
+    void toggle_bottom_sheet();
+
+    // The state as the GUI thread sees it (for the header and for tests).
+    bool is_sheet_open() const { return sheet_open_; }
+    bool closed_manually() const { return closed_manually_; }
+    bool is_button_shown() const { return button_shown_; }
+    const QString& status_text() const { return status_; }
+    double bar_value() const { return bar_; }
+    SpinnerButton* open_button() const { return open_button_; }
+    QWidget* bottom_sheet() const { return sheet_; }
+
+signals:
+    // The user closed the sheet with its close control.
+    void dismissed();
+
+private:
+    void run(std::function<void()> work);
+    void show_now(const QString& status, double progress, double max_progress);
+    void set_bar(double progress, double max_progress);
+    void open_sheet();
+    void close_sheet();
+    void place_sheet();
+    void refresh();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    const TextLookup& texts_;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> sheet_;
+    QPointer<QLabel> status_label_;
+    QPointer<QProgressBar> progress_bar_;
+    QString status_;
+    double bar_ = 0;
+    bool button_shown_ = false;
+    QPointer<SpinnerButton> open_button_;
+    bool sheet_open_ = false;
+    bool closed_manually_ = false;
+};
+
+}  // namespace quelt

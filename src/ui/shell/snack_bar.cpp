@@ -1,0 +1,56 @@
+#include "ui/shell/snack_bar.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "models/theme.h"
+
+namespace quelt {
+
+SnackBar::SnackBar(const QString& message, QWidget* window) : QFrame(window) {
+    setObjectName(QStringLiteral("snack_bar"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(QStringLiteral("QFrame#snack_bar { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(css(Theme::op(Theme::number("alpha_modal_bg"), "bg_card")),
+                           css(Theme::color("border_light_color"))));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    auto* text = new QLabel(message, this);
+    text->setObjectName(QStringLiteral("snack_bar_text"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
+                            .arg(css(Theme::color("text_color")))
+                            .arg(Theme::number("font_weight_medium")));
+    layout->addWidget(text);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(Theme::number("snackbar_elevation") * 2);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    setGraphicsEffect(shadow);
+}
+
+QString SnackBar::message() const { return findChild<QLabel*>(QStringLiteral("snack_bar_text"))->text(); }
+
+void SnackBar::place() {
+    auto* window = parentWidget();
+    // Margins: clear of the footer below, and of a side bar's width plus 240 at the left.
+    const int left = 240 + static_cast<int>(Theme::number("sidebar_width"));
+    const int right = 240;
+    const int bottom = static_cast<int>(Theme::number("footer_height"));
+    const int width = std::max(200, window->width() - left - right);
+    setFixedWidth(width);
+    adjustSize();
+    move(std::min(left, window->width() - width), window->height() - bottom - height() - 8);
+}
+
+void SnackBar::pop(int duration_ms) {
+    place();
+    show();
+    raise();
+    QTimer::singleShot(duration_ms, this, &QWidget::close);
+}
+
+}  // namespace quelt

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QThread>
+#include <thread>
+
+#include "models/logger.h"
+#include "support/temp_dir.h"
+#include "ui/shell/alert.h"
+#include "ui/shell/snack_bar.h"
+#include "ui_test_app.h"
+
+namespace quelt {
+namespace {
+
+using test::pump;
+using test::pump_until;
+
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ui_app();
+        window.resize(1280, 720);
+        window.show();
+        alert.attach(&window);
+        QObject::connect(&alert, &Alert::shown, [this](QWidget* w) { shown.push_back(w); });
+    }
+    void TearDown() override {
+        for (auto* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w)) delete d;
+    }
+
+    // The application must exist before the first widget member.
+    bool app_ready = (test::ui_app(), true);
+    test::KeyTexts texts;
+    QWidget window;
+    Alert alert{texts};
+    std::vector<QPointer<QWidget>> shown;
+};
+
+TEST_F(AlertTest, WarningsFromAWorkerAppearOnTheGuiThreadInOrder) {
+    const auto gui = QThread::currentThread();
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) alert.show_alert("problem " + std::to_string(i), true);
+    });
+    worker.join();
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 5; }));
+    for (int i = 0; i < 5; ++i) {
+        auto* dialog = qobject_cast<WarningDialog*>(shown[i].data());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->thread(), gui);
+        EXPECT_EQ(dialog->message(), QString("problem %1").arg(i));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isModal());
+    }
+    // Close closes that one dialog.
+    shown[4]->findChild<QPushButton*>("warning_close")->click();
+    pump();
+    EXPECT_FALSE(shown[4] && shown[4]->isVisible());
+    EXPECT_TRUE(shown[3]->isVisible());
+}
+
+TEST_F(AlertTest, WarningCarriesTheExtraActionBeforeClose) {
+    int clicked = 0;
+    alert.show_alert("with action", true, [&](QWidget* parent) {
+        auto* b = new QPushButton("Open folder", parent);
+        QObject::connect(b, &QPushButton::clicked, [&] { ++clicked; });
+        return b;
+    });
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 1; }));
+    auto buttons = shown[0]->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), "Open folder");
+    EXPECT_EQ(buttons[1]->text(), "[close]");
+    buttons[0]->click();
+    EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(AlertTest, NoticeIsAPassingBarAboveTheFooter) {
+    alert.show_alert("Saved");
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 1; }));
+    auto* notice = qobject_cast<SnackBar*>(shown[0].data());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), "Saved");
+    EXPECT_EQ(notice->parentWidget(), &window);
+    EXPECT_LE(notice->geometry().bottom(), window.height() - 50);
+    EXPECT_GE(notice->x(), 480);
+}
+
+TEST_F(AlertTest, ConfirmationAnswersAfterItClosed) {
+    struct Case {
+        const char* button;
+        bool answer;
+    };
+    for (const auto& c : {Case{"confirm_yes", true}, Case{"confirm_no", false}}) {
+        shown.clear();
+        std::optional<bool> answer;
+        bool was_open_at_answer = true;
+        alert.show_confirm("Title", "Go on?", [&](bool yes) {
+            answer = yes;
+            was_open_at_answer = shown[0] && shown[0]->isVisible();
+        });
+        ASSERT_TRUE(pump_until([&] { return shown.size() == 1; }));
+        shown[0]->findChild<QPushButton*>(c.button)->click();
+        pump();
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_FALSE(was_open_at_answer);
+    }
+}
+
+TEST(AlertWithoutWindow, LogsTheSkippedDialogAndGoesOn) {
+    test::ui_app();
+    test::TempDir dir;
+    Logger::setup_for_places({dir.path()}, LogLevel::Debug);
+    test::KeyTexts texts;
+    Alert alert(texts);
+    alert.show_alert("lost", true);
+    alert.show_alert("lost too");
+    pump(50);
+    Logger::reset_for_tests();
+    const std::string log = test::read_text(dir.path() / "app.log");
+    EXPECT_NE(log.find("Warning dialog open skipped: the control is not attached to a window"), std::string::npos);
+    EXPECT_NE(log.find("Snackbar open skipped: the control is not attached to a window"), std::string::npos);
+    EXPECT_NE(log.find("Alert update skipped:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelt

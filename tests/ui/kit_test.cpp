@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include "ui/kit/floating_action.h"
+#include "ui/kit/form_dialog.h"
+#include "ui/kit/form_field.h"
+#include "ui/kit/text_field.h"
+#include "ui/kit/text_with_tooltip.h"
+#include "ui_test_app.h"
+
+namespace quelt {
+namespace {
+
+using test::pump;
+using test::ui_app;
+
+TEST(Kit, TruncateTextCutsAfterTheLimitInCharacters) {
+    struct Case {
+        QString text;
+        int limit;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QString(20, 'a'), 20, QString(20, 'a')},
+        {QString(21, 'a'), 20, QString(20, 'a') + "..."},
+        {"", 5, ""},
+        {QString::fromUtf8("Привіт, світе"), 6, QString::fromUtf8("Привіт...")},
+        // An emoji is one character even though it takes two UTF-16 units.
+        {QString::fromUtf8("ab😀cd"), 3, QString::fromUtf8("ab😀...")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(truncate_text(c.text, c.limit), c.expected) << c.text.toStdString();
+}
+
+TEST(Kit, TextWithTooltipShowsTheWholeTextAsTooltip) {
+    ui_app();
+    std::unique_ptr<QLabel> label(TextWithTooltip::create("Fabric 1.20.1 with many mods", 10));
+    EXPECT_EQ(label->text(), "Fabric 1.2...");
+    EXPECT_EQ(label->toolTip(), "Fabric 1.20.1 with many mods");
+}
+
+TEST(Kit, TextFieldPaddingFollowsHeight) {
+    struct Case {
+        std::optional<double> height;
+        std::optional<double> text_size;
+        bool multiline;
+        std::optional<Padding> given;
+        Padding expected;
+    };
+    const Case cases[] = {
+        {56, 14, false, {}, {10, 18.9, 10, 18.9}},
+        {40, 14, false, {}, {10, 10.9, 10, 10.9}},
+        {40, {}, false, {}, {10, 10.9, 10, 10.9}},
+        {15, 14, false, {}, {10, 0, 10, 0}},
+        {56, 14, true, {}, Padding::symmetric(12, 12)},
+        {{}, 14, false, {}, Padding::symmetric(12, 12)},
+        {56, 14, false, Padding::all(3), Padding::all(3)},
+    };
+    for (const auto& c : cases) {
+        const Padding p = text_field_content_padding(c.height, c.text_size, c.multiline, c.given);
+        EXPECT_NEAR(p.top, c.expected.top, 1e-9);
+        EXPECT_NEAR(p.bottom, c.expected.bottom, 1e-9);
+        EXPECT_NEAR(p.left, c.expected.left, 1e-9);
+        EXPECT_NEAR(p.right, c.expected.right, 1e-9);
+    }
+}
+
+TEST(Kit, TextFieldWidgetUsesItsHeightAndFilter) {
+    ui_app();
+    QString changed;
+    std::unique_ptr<TextField> field(make_text_field("", {.height = 40, .input_filter = "[0-9]*",
+                                                          .on_change = [&](const QString& t) { changed = t; }}));
+    EXPECT_EQ(field->line_edit()->height(), 40);
+    EXPECT_NEAR(field->content_padding().top, 10.9, 1e-9);
+    field->line_edit()->insert("12");
+    field->line_edit()->insert("x");
+    EXPECT_EQ(field->value(), "12");
+    EXPECT_EQ(changed, "12");
+}
+
+TEST(Kit, FloatingActionNeedsAnIconOrAText) {
+    ui_app();
+    try {
+        FloatingAction::create({.tooltip_message = "x"});
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "FloatingActionButton requires at least one of 'icon' or 'text'.");
+    }
+    int clicks = 0;
+    std::unique_ptr<QPushButton> button(FloatingAction::create({.icon = "add", .on_click = [&] { ++clicks; },
+                                                                .tooltip_message = "Add"}));
+    button->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button->toolTip(), "Add");
+}
+
+TEST(Kit, DropdownOptionsFromMapsAndPlainValues) {
+    QVariantMap text_only{{"text", "Fabric"}};
+    QVariantMap both{{"text", "Forge"}, {"key", "forge"}};
+    EXPECT_EQ(to_dropdown_option(text_only).key, "Fabric");
+    EXPECT_EQ(to_dropdown_option(both).key, "forge");
+    EXPECT_EQ(to_dropdown_option(both).text, "Forge");
+    EXPECT_EQ(to_dropdown_option(QVariant(17)).key, "17");
+}
+
+TEST(Kit, CheckboxFieldStylesDropTheTextBoxColours) {
+    FormField maker;
+    const auto box = maker.get_styles_for_field("checkbox");
+    EXPECT_EQ(box.count("bgcolor"), 0u);
+    EXPECT_EQ(box.count("border_color"), 0u);
+    EXPECT_EQ(box.count("label_style"), 1u);
+    EXPECT_EQ(box.count("content_padding"), 1u);
+    EXPECT_EQ(maker.get_styles_for_field("textfield").count("bgcolor"), 1u);
+    EXPECT_EQ(maker.create("slider", "x", {}, {}), nullptr);
+}
+
+TEST(Kit, FormDialogSubmitsEveryKnownFieldInOrder) {
+    ui_app();
+    test::KeyTexts texts;
+    std::optional<FormData> submitted;
+    bool closed = false;
+    auto* dialog = new FormDialog(
+        texts, "New profile",
+        {{.type = "textfield", .key = "name", .label = "Name", .value = "Steve"},
+         {.type = "slider", .key = "volume", .label = "Volume"},
+         {.type = "dropdown", .key = "kind", .label = "Kind",
+          .options = {.options = {QVariantMap{{"text", "Offline"}, {"key", "offline"}}, QVariant("microsoft")}}},
+         {.type = "checkbox", .key = "default", .label = "Default"}},
+        [&](const FormData& data) { submitted = data; }, [&] { closed = true; }, {.modal_height = 45});
+    EXPECT_EQ(dialog->content()->minimumHeight(), 45);
+    dialog->open_form();
+    pump();
+    qobject_cast<QComboBox*>(dialog->field("kind")->findChild<QComboBox*>())->setCurrentIndex(1);
+    qobject_cast<QCheckBox*>(dialog->field("default"))->setChecked(true);
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == "[done]") button->click();
+    ASSERT_TRUE(submitted);
+    ASSERT_EQ(submitted->size(), 3u);
+    EXPECT_EQ((*submitted)[0], (std::pair<QString, QVariant>{"name", "Steve"}));
+    EXPECT_EQ((*submitted)[1], (std::pair<QString, QVariant>{"kind", "microsoft"}));
+    EXPECT_EQ((*submitted)[2], (std::pair<QString, QVariant>{"default", true}));
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace quelt

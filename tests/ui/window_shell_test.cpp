@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/main_window.h"
+#include "ui/shell/snack_bar.h"
+#include "ui_test_app.h"
+
+namespace quelt {
+namespace {
+
+using test::pump;
+using test::pump_until;
+
+class WindowShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ui_app(); }
+
+    std::unique_ptr<MainWindow> make_window(std::optional<json> profile = std::nullopt) {
+        auto window = std::make_unique<MainWindow>(texts, [profile] { return profile; });
+        window->show();
+        pump();
+        return window;
+    }
+    static QPushButton* destination(MainWindow& w, int index) {
+        return w.navigation().findChild<QPushButton*>(QString("destination_%1").arg(index));
+    }
+    static std::vector<bool> highlights(MainWindow& w) {
+        std::vector<bool> out;
+        for (int i = 0; i < 4; ++i) out.push_back(destination(w, i)->property("selected").toBool());
+        return out;
+    }
+    static QString page_name(MainWindow& w) { return w.current_page()->objectName(); }
+    static QString header_title(MainWindow& w) { return w.header().findChild<QLabel*>("header_title")->text(); }
+
+    test::KeyTexts texts;
+};
+
+TEST_F(WindowShellTest, SidebarClicksSwitchPagesAndMoveTheHighlight) {
+    auto w = make_window();
+    EXPECT_EQ(page_name(*w), "page_home");
+    EXPECT_EQ(highlights(*w), (std::vector<bool>{true, false, false, false}));
+
+    struct Case {
+        int index;
+        const char* page;
+        const char* title;
+    };
+    for (const auto& c : {Case{1, "page_layers", "[version_title]"}, Case{2, "page_webhook", "[modpacks_title]"},
+                          Case{3, "page_settings", "[settings_title]"}, Case{0, "page_home", "[home_title]"}}) {
+        destination(*w, c.index)->click();
+        pump();
+        EXPECT_EQ(page_name(*w), c.page);
+        EXPECT_EQ(header_title(*w), c.title);
+        std::vector<bool> expected(4, false);
+        expected[c.index] = true;
+        EXPECT_EQ(highlights(*w), expected);
+    }
+}
+
+TEST_F(WindowShellTest, UserBlockOpensProfilesWithNothingHighlighted) {
+    auto w = make_window(json{{"id", ""}, {"name", "Steve"}});
+    EXPECT_EQ(w->navigation().findChild<QLabel*>("sidebar_user_name")->text(), "Steve");
+    w->navigation().findChild<QPushButton*>("sidebar_user")->click();
+    pump();
+    EXPECT_EQ(page_name(*w), "page_supervised_user_circle");
+    EXPECT_EQ(w->navigation().selected_index(), -1);
+    EXPECT_EQ(highlights(*w), (std::vector<bool>(4, false)));
+}
+
+TEST_F(WindowShellTest, UserBlockNamesAProfileWithoutNameUnknownAndNoProfileEmpty) {
+    auto unnamed = make_window(json{{"id", ""}});
+    EXPECT_EQ(unnamed->navigation().findChild<QLabel*>("sidebar_user_name")->text(), "Unknown");
+    auto none = make_window();
+    EXPECT_EQ(none->navigation().findChild<QLabel*>("sidebar_user_name")->text(), "[profile_empty]");
+}
+
+TEST_F(WindowShellTest, SettingsAreRefusedDuringAnInstallation) {
+    auto w = make_window();
+    destination(*w, 1)->click();
+    pump();
+    w->install_session().open();
+    destination(*w, 3)->click();
+    ASSERT_TRUE(pump_until([&] { return w->findChild<SnackBar*>() != nullptr; }));
+    EXPECT_EQ(w->findChild<SnackBar*>()->message(), "[installing_running_error]");
+    EXPECT_EQ(page_name(*w), "page_layers");
+    EXPECT_EQ(highlights(*w), (std::vector<bool>{false, true, false, false}));
+    // A later redraw of the bar keeps the highlight on the page in view.
+    w->navigation().view();
+    EXPECT_EQ(highlights(*w), (std::vector<bool>{false, true, false, false}));
+
+    w->install_session().close();
+    destination(*w, 3)->click();
+    pump();
+    EXPECT_EQ(page_name(*w), "page_settings");
+}
+
+TEST_F(WindowShellTest, AClickOutsideTheListOnlyStoresTheIndex) {
+    auto w = make_window();
+    w->navigation().handle_click(7);
+    EXPECT_EQ(w->navigation().selected_index(), 7);
+    EXPECT_EQ(page_name(*w), "page_home");
+}
+
+TEST_F(WindowShellTest, BottomSectionEntriesAreNotDrawnButKeepTheirIndex) {
+    ShellContext context{.texts = &texts};
+    Sidebar bar(context);
+    int clicked = -1;
+    bar.set_destinations({{"a", "a", "A", [&] { clicked = 0; }, "bottom"}, {"b", "b", "B", [&] { clicked = 1; }}});
+    bar.view();
+    EXPECT_EQ(bar.findChild<QPushButton*>("destination_0"), nullptr);
+    bar.findChild<QPushButton*>("destination_1")->click();
+    EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(WindowShellTest, HeaderKeepsTheSpinnerLastAndOnlyOnce) {
+    auto w = make_window();
+    auto* spinner = w->progressbar().open_button();
+    auto* action = new QPushButton("Refresh");
+    w->header().set_params({.title = "T", .actions = std::vector<QWidget*>{spinner, action}});
+    w->header().view();
+    EXPECT_EQ(w->header().actions(), (std::vector<QWidget*>{spinner, action}));
+
+    w->header().set_params({.title = "T", .actions = std::vector<QWidget*>{action}});
+    w->header().view();
+    EXPECT_EQ(w->header().actions(), (std::vector<QWidget*>{action, spinner}));
+}
+
+TEST_F(WindowShellTest, HeaderCallsResetWhatTheyLeaveOut) {
+    auto w = make_window();
+    w->header().set_params({.title = "Version", .show_back_btn = true});
+    w->header().view();
+    ASSERT_NE(w->header().findChild<QToolButton*>("header_back"), nullptr);
+    w->header().findChild<QToolButton*>("header_back")->click();
+    pump();
+    EXPECT_EQ(page_name(*w), "page_home");
+
+    w->header().set_params({.title = "Only a title"});
+    w->header().view();
+    pump();
+    EXPECT_FALSE(w->header().show_back_btn());
+    EXPECT_EQ(w->header().findChild<QToolButton*>("header_back"), nullptr);
+}
+
+TEST_F(WindowShellTest, SpinnerSurvivesPageSwitchesWithItsVisibility) {
+    auto w = make_window();
+    w->progressbar().show("Working");
+    pump(30);
+    destination(*w, 2)->click();
+    pump();
+    auto* spinner = w->progressbar().open_button();
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(w->header().isAncestorOf(spinner));
+}
+
+TEST(FooterCentre, ModeFollowsWhatWasGiven) {
+    struct Case {
+        FooterParams params;
+        std::optional<QString> mode;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{.center_text = CenterText{""}}, std::nullopt},
+        {{.center_text = CenterText{"3 mods"}}, QString("text")},
+        {{.center_btn = CenterButton{"add"}}, QString("button")},
+        {{.center_btn = CenterButton{"add"}, .center_text = CenterText{"x"}}, QString("text")},
+        {{.center_btn = CenterButton{"add"}, .center_text = CenterText{"x"}, .center_mode = "button"}, QString("button")},
+        {{.center_btn = CenterButton{""}}, std::nullopt},
+        {{.center_mode = "other"}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolve_center_mode(c.params), c.mode);
+}
+
+TEST_F(WindowShellTest, FooterDrawsSideButtonsAndTheCentre) {
+    auto w = make_window();
+    int centre_clicks = 0;
+    w->footer().set_params({.center_btn = CenterButton{"add", [&] { ++centre_clicks; }}, .left_btn = true,
+                            .right_btn = true});
+    w->footer().view();
+    w->footer().findChild<QPushButton*>("footer_center")->click();
+    EXPECT_EQ(centre_clicks, 1);
+    EXPECT_EQ(w->footer().findChild<QPushButton*>("footer_left")->toolTip(), "[settings_title]");
+    w->footer().findChild<QPushButton*>("footer_right")->click();
+    pump();
+    EXPECT_EQ(page_name(*w), "page_supervised_user_circle");
+
+    w->footer().set_params({.center_text = CenterText{""}, .center_mode = "text"});
+    w->footer().view();
+    EXPECT_EQ(w->footer().findChild<QLabel*>("footer_center_text"), nullptr);
+    EXPECT_EQ(w->footer().findChild<QPushButton*>("footer_left"), nullptr);
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,106 @@
+// Shows the launcher window with sample states and saves one PNG per state:
+//   quelt_screenshots OUTPUT_FOLDER
+// Dialogs are separate windows, so each picture is the window with its open dialogs drawn
+// over it where they stand on the screen.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
+#include <iostream>
+#include <thread>
+
+#include "app/main_window.h"
+#include "core/util/util_service.h"
+#include "models/logger.h"
+#include "models/theme.h"
+#include "models/translator.h"
+#include "ui/icons.h"
+
+namespace {
+
+class EnglishTexts : public quelt::TextLookup {
+public:
+    std::string trans(const std::string& key, const quelt::NamedValues& values) const override {
+        return quelt::Translator::obtain("en_US")->get(key, values);
+    }
+};
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(QWidget& window, const QString& file) {
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        // A dim layer under the dialog, as a modal sheet has.
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 120));
+        const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
+        painter.drawPixmap(at, dialog->grab());
+    }
+    painter.end();
+    const bool ok = picture.save(file);
+    std::cout << (ok ? "saved " : "could not save ") << file.toStdString() << "\n";
+    return ok;
+}
+
+void close_dialogs() {
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->done(0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quelt;
+    if (argc < 2) {
+        std::cerr << "usage: quelt_screenshots OUTPUT_FOLDER\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
+    load_icon_font();
+    app.setStyleSheet(Theme::style_sheet());
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    EnglishTexts texts;
+    MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+    window.move(0, 0);
+    window.show();
+    settle(400);
+    bool ok = save(window, out.filePath("shell.png"));
+
+    window.show_versions_page();
+    window.install_session().open();
+    // As an installer does it: from a worker thread.
+    std::thread([&window] {
+        window.progressbar().show("Downloading libraries (118 / 281)", 118, 281);
+    }).join();
+    settle(500);
+    ok = save(window, out.filePath("progress.png")) && ok;
+
+    window.alert().show_alert("Version 1.20.1 is installed. Press play to start it.");
+    settle(400);
+    ok = save(window, out.filePath("notice.png")) && ok;
+
+    window.alert().show_alert("Could not download net.fabricmc:fabric-loader:0.15.11: the checksum did not match.", true);
+    settle(400);
+    ok = save(window, out.filePath("warning.png")) && ok;
+    close_dialogs();
+
+    window.progressbar().hide();
+    window.alert().show_confirm("Update available", "Version 3.2.0 of the launcher is ready. Download and install it now?",
+                                [](bool) {});
+    settle(400);
+    ok = save(window, out.filePath("confirm.png")) && ok;
+    close_dialogs();
+    return ok ? 0 : 1;
+}

@@ -106,7 +106,8 @@ int launch(const std::string& name, std::ostream& out, std::ostream& err) {
 }
 
 int list_profiles(AppCore& app, std::ostream& out) {
-    for (const auto& [key, record] : app.profiles().get_all_profiles().items()) {
+    const json all = app.profiles().get_all_profiles();
+    for (const auto& [key, record] : all.items()) {
         bool offline = record.value("access_token", json(nullptr)) == json("offline");
         bool is_default = record.value("default", json(false)) == json(true);
         out << key << '\t' << record.value("id", std::string()) << '\t' << (offline ? "offline" : "microsoft") << '\t'

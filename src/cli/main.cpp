@@ -1,11 +1,13 @@
 // The launcher's command line: installs, lists and launches versions and manages offline
 // profiles in the same folders as the window, with the engine alone (no window toolkit).
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli_commands.h"
 #include "core/app/app_core.h"
+#include "core/util/util_service.h"
 #include "models/logger.h"
 #include "terminal_ports.h"
 
@@ -19,6 +21,12 @@ int main(int argc, char** argv) {
     }
     // Records go to app.log only: standard output carries the answers scripts read.
     Logger::setup_for_places(Logger::candidate_places(), LogLevel::Info, /*console=*/false);
+
+    // A base folder of the user's choosing (QVR_APP_BASE) may hold no language files; the build's
+    // own assets then serve, so messages can still be shown.
+    auto& util = UtilService::instance();
+    if (!util.get_resource_path({"assets", "langs"}) && std::filesystem::exists(std::filesystem::path(QUELT_SOURCE_DIR) / "assets"))
+        util.set_resource_dir(QUELT_SOURCE_DIR);
 
     cli::TerminalProgress progress(std::cerr);
     cli::TerminalNotifier notifier(std::cerr);

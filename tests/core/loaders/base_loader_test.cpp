@@ -6,7 +6,10 @@
 #include "core/loaders/minecraft_loader.h"
 #include "core/loaders/mod_loader_installer.h"
 #include "core/versions/version.h"
+#include "game_world.h"
 #include "gamelib/errors.h"
+#include "gamelib/gamelib.h"
+#include "loopback_server.h"
 #include "test_hub.h"
 
 namespace quelt {
@@ -142,6 +145,42 @@ TEST(BaseLoader, FindJavaPrefersJavaExeThenJava) {
     EXPECT_EQ(BaseLoader::find_java_executable(dir.path()), (dir / "a/bin/java").string());
     test::write_text(dir / "z/bin/java.exe", "");
     EXPECT_EQ(BaseLoader::find_java_executable(dir.path()), (dir / "z/bin/java.exe").string());
+}
+
+TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
+    test::TestHub hub;
+    auto fake = std::make_shared<FakeModLoader>();
+    ModLoaderInstaller installer(fake);
+    EXPECT_FALSE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+    EXPECT_NE(hub.log_text().find("WARNING  Version 1.20.1 is not installed"), std::string::npos);
+
+    test::TempDir world_dir;
+    mirror::LoopbackServer server;
+    server.serve_directory("/", world_dir.path());
+    server.start();
+    mirror::GameWorldOptions world_options;
+    world_options.asset_count = 10;
+    auto world = mirror::build_game_world(world_dir.path(), server.base_url(), world_options);
+    Endpoints saved = endpoints(), pointed = saved;
+    pointed.apply(world.endpoint_overrides);
+    set_endpoints(pointed);
+
+    const std::string mc = hub.minecraft_dir().string();
+    gamelib::install_minecraft_version("1.20.1", mc);
+    gamelib::install_jvm_runtime(world.runtime_component, mc);
+    IntegrityChecker::drop_installed_cache();
+    EXPECT_TRUE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+    EXPECT_TRUE(hub.alert.alerts.empty()) << "a sound version needs no repair";
+
+    const auto jar = hub.minecraft_dir() / "versions/1.20.1/1.20.1.jar";
+    stdfs::remove(jar);
+    EXPECT_TRUE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+    EXPECT_TRUE(stdfs::exists(jar));
+    EXPECT_NE(hub.log_text().find("WARNING  Version 1.20.1 has issues, attempting repair..."), std::string::npos);
+    EXPECT_NE(hub.log_text().find("INFO     Version 1.20.1 successfully repaired"), std::string::npos);
+    EXPECT_EQ(hub.alert.alerts, (std::vector<std::pair<std::string, bool>>{{"Repairing 1.20.1...", false},
+                                                                           {"Version 1.20.1 repaired successfully", false}}));
+    set_endpoints(saved);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "game_world.h"
 
-#include <zip.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "gamelib/java_discovery.h"
 #include "gamelib/maven.h"
 #include "gamelib/platform.h"
+#include "zip_builder.h"
 
 namespace quelt::mirror {
 
@@ -73,29 +72,6 @@ private:
     stdfs::path folder_;
     std::string base_;
 };
-
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
-    if (!archive) throw std::runtime_error("cannot build a jar in memory");
-    zip_source_keep(buffer);
-    for (const auto& [name, data] : members) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error("cannot finish a jar in memory");
-    std::string bytes;
-    zip_source_open(buffer);
-    zip_source_seek(buffer, 0, SEEK_END);
-    bytes.resize(static_cast<size_t>(zip_source_tell(buffer)));
-    zip_source_seek(buffer, 0, SEEK_SET);
-    zip_source_read(buffer, bytes.data(), bytes.size());
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    return bytes;
-}
 
 std::string jar_of(const std::string& marker) {
     return make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"}, {marker, "mirror library\n"}});

@@ -13,6 +13,8 @@
 
 namespace quelt {
 
+// The answer of a full check: valid or not, the issues found in check order, and a flag per
+// component. Read the members, or to_json() for the mapping the log and callers expect.
 struct IntegrityResult {
     bool valid = true;
     std::vector<std::string> issues;
@@ -23,6 +25,8 @@ struct IntegrityResult {
     json to_json() const;
 };
 
+// A checker on one game directory. Build one per game directory and call quick_check_version
+// before a launch, check_version when that fails, and repair_version when the check finds issues.
 class IntegrityChecker {
 public:
     static constexpr double INSTALLED_CACHE_TTL_SEC = 300;

@@ -1,0 +1,75 @@
+#include "core/util/process_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace quelt {
+
+namespace {
+
+// Closes the descriptors it holds on every path out of run_process.
+struct Pipe {
+    int fds[2] = {-1, -1};
+    ~Pipe() {
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+    }
+    void close_end(int which) {
+        if (fds[which] >= 0) ::close(fds[which]);
+        fds[which] = -1;
+    }
+};
+
+}  // namespace
+
+ProcessOutcome run_process(const std::vector<std::string>& argv, const std::filesystem::path& working_dir) {
+    ProcessOutcome outcome;
+    if (argv.empty()) return outcome;
+    Pipe pipe;
+    if (::pipe2(pipe.fds, O_CLOEXEC) != 0) return outcome;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe.fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe.fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    pipe.close_end(1);
+    if (spawned != 0) {
+        outcome.output = "could not start " + argv[0];
+        return outcome;
+    }
+    outcome.started = true;
+
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(pipe.fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        outcome.output.append(buffer, static_cast<size_t>(got));
+        if (outcome.output.size() > 2 * OUTPUT_TAIL) outcome.output.erase(0, outcome.output.size() - OUTPUT_TAIL);
+    }
+    if (outcome.output.size() > OUTPUT_TAIL) outcome.output.erase(0, outcome.output.size() - OUTPUT_TAIL);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A program that could not be executed after the fork reports 127 with nothing printed.
+    return outcome;
+}
+
+}  // namespace quelt

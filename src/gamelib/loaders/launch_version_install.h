@@ -1,0 +1,17 @@
+#pragma once
+// Puts a loader's launch version in place: writes its JSON under versions/<id> and completes it
+// with install_version. On any failure the folder is put back as it was, so no half-installed
+// launch version is left that the launcher would count as installed.
+#include <string>
+
+#include "core/json_text.h"
+#include "gamelib/game_tree.h"
+#include "gamelib/install_callbacks.h"
+
+namespace quelt::gamelib {
+
+// `document` becomes versions/<id>/<id>.json with its "id" set to `id`. Throws GameLibError.
+void install_launch_version(const GameTree& tree, const std::string& id, json document,
+                            const InstallCallbacks& callbacks);
+
+}  // namespace quelt::gamelib

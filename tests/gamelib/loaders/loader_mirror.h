@@ -1,0 +1,42 @@
+#pragma once
+// A loopback mirror with one game version and every loader world, the endpoints pointed at it
+// while the object lives. Tests of the mod loaders install and launch against it.
+#include <filesystem>
+#include <string>
+
+#include "core/endpoints.h"
+#include "game_world.h"
+#include "loader_world.h"
+#include "loopback_server.h"
+
+namespace quelt::gamelib::test_support {
+
+class LoaderMirror {
+public:
+    LoaderMirror(const std::filesystem::path& folder, const std::string& game_version) {
+        std::filesystem::create_directories(folder);
+        server.serve_directory("/", folder);
+        mirror::serve_loader_meta(server, folder);
+        server.start();
+        mirror::GameWorldOptions options;
+        options.version_id = game_version;
+        options.asset_count = 3;
+        options.plain_library_count = 2;
+        game = mirror::build_game_world(folder, server.base_url(), options);
+        loaders = mirror::build_loader_world(folder, server.base_url());
+        Endpoints pointed = saved_;
+        pointed.apply(game.endpoint_overrides);
+        pointed.apply(loaders.endpoint_overrides);
+        set_endpoints(pointed);
+    }
+    ~LoaderMirror() { set_endpoints(saved_); }
+
+    mirror::LoopbackServer server;
+    mirror::GameWorld game;
+    mirror::LoaderWorld loaders;
+
+private:
+    Endpoints saved_ = endpoints();
+};
+
+}  // namespace quelt::gamelib::test_support

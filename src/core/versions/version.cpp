@@ -5,6 +5,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "core/game/game.h"
+#include "core/loaders/launcher.h"
 #include "core/util/util_service.h"
 #include "core/versions/versions.h"
 
@@ -155,5 +157,13 @@ std::string Version::text() const {
     std::string shown = name.empty() ? version_id : name;
     return version ? shown + " (" + *version + ")" : shown;
 }
+
+void Version::install() {
+    Launcher::get_loader(client.value_or(""))->install(*this, {}, executable_path(), loader_version);
+}
+
+void Version::sync_update() { Launcher::get_loader(client.value_or(""))->sync_update(*this); }
+
+Result Version::start() { return Game().start(*this); }
 
 }  // namespace quelt

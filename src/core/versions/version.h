@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json_text.h"
+#include "core/result.h"
 
 namespace quelt {
 
@@ -49,6 +50,14 @@ public:
     void save() const;
     // "Survival (1.20.1)"
     std::string text() const;
+
+    // Installs the record with the installer its `client` names (which fills and saves it).
+    // Throws what the installer throws, or the registry's error for an unknown `client`.
+    void install();
+    // Brings the record in step with its source (only pack installers do anything).
+    void sync_update();
+    // Starts the game for this record; the result's text is for the user.
+    Result start();
 
     // Forgets the cached default picture, so the next get_image() looks it up again.
     static void reset_default_image();

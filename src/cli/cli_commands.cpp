@@ -1,0 +1,199 @@
+#include "cli_commands.h"
+
+#include <map>
+
+#include "core/app/app_core.h"
+#include "core/loaders/launcher.h"
+#include "core/versions/version.h"
+#include "core/versions/versions.h"
+#include "models/logger.h"
+#include "models/profiles.h"
+
+namespace quelt::cli {
+
+namespace {
+
+struct Syntax {
+    size_t arguments;
+    const char* usage;
+};
+
+const std::map<std::string, Syntax>& syntax() {
+    static const std::map<std::string, Syntax> table{
+        {"versions", {0, "versions"}},
+        {"install", {3, "install NAME INSTALLER VERSION"}},
+        {"launch", {1, "launch NAME"}},
+        {"profiles", {0, "profiles"}},
+        {"add-offline", {1, "add-offline NAME"}},
+        {"set-default", {1, "set-default NAME"}},
+    };
+    return table;
+}
+
+std::string trimmed(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+std::optional<Version> find_record(const std::string& name) {
+    auto& versions = Versions::instance();
+    if (auto record = versions.get_by_name(name)) return record;
+    return versions.get(name);
+}
+
+int list_versions(std::ostream& out) {
+    for (const auto& record : Versions::instance().all()) {
+        out << record.version_id << '\t' << record.name << '\t' << record.client.value_or("") << '\t'
+            << record.version.value_or("") << '\t' << record.loader.value_or("") << '\n';
+    }
+    return EXIT_OK;
+}
+
+int install(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string name = trimmed(args[0]);
+    const std::string kind = trimmed(args[1]);
+    const std::string version = trimmed(args[2]);
+    if (name.empty() || kind.empty() || version.empty()) {
+        err << "error: NAME, INSTALLER and VERSION must not be empty\n";
+        return EXIT_USAGE;
+    }
+    try {
+        Launcher::get_loader(kind);
+    } catch (const std::invalid_argument& e) {
+        err << "error: " << e.what() << " Installers: " << joined(Launcher::available_loader_ids()) << "\n";
+        return EXIT_FAILURE_CODE;
+    }
+    if (Versions::instance().get_by_name(name)) {
+        err << "error: " << app.trans("version_exists", {{"name", name}}) << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    // The same record the install dialog builds: the installer fills in the rest and saves it.
+    Version record(name, {{"name", name}, {"version", version}, {"client", kind}});
+    try {
+        record.install();
+    } catch (const std::exception& e) {
+        Logger::error("Failed to install " + kind + " " + version + ": " + e.what());
+        err << "error: " << app.trans("version_install_error", {{"client", kind}, {"version", version}, {"error", e.what()}})
+            << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    out << app.trans("version_install_success", {{"version", name}}) << '\n';
+    return EXIT_OK;
+}
+
+int launch(const std::string& name, std::ostream& out, std::ostream& err) {
+    auto record = find_record(name);
+    if (!record) {
+        err << "error: no version named '" << name << "'\n";
+        return EXIT_FAILURE_CODE;
+    }
+    try {
+        Result result = record->start();
+        (result.status ? out : err) << (result.status ? "" : "error: ") << result.text << '\n';
+        return result.status ? EXIT_OK : EXIT_FAILURE_CODE;
+    } catch (const std::exception& e) {
+        Logger::error("Launch of " + name + " failed: " + e.what());
+        err << "error: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+}
+
+int list_profiles(AppCore& app, std::ostream& out) {
+    const json all = app.profiles().get_all_profiles();
+    for (const auto& [key, record] : all.items()) {
+        bool offline = record.value("access_token", json(nullptr)) == json("offline");
+        bool is_default = record.value("default", json(false)) == json(true);
+        out << key << '\t' << record.value("id", std::string()) << '\t' << (offline ? "offline" : "microsoft") << '\t'
+            << (is_default ? "default" : "") << '\n';
+    }
+    return EXIT_OK;
+}
+
+int add_offline(AppCore& app, const std::string& raw_name, std::ostream& out, std::ostream& err) {
+    const std::string name = trimmed(raw_name);
+    // Replacing an existing profile would silently drop a signed-in account's tokens.
+    if (!name.empty() && app.profiles().get_all_profiles().contains(name)) {
+        err << "error: a profile named '" << name << "' already exists\n";
+        return EXIT_FAILURE_CODE;
+    }
+    json data = {{"name", name}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+    Result result = app.profiles().create_profile(name, data);
+    (result.status ? out : err) << (result.status ? "" : "error: ") << result.text << '\n';
+    return result.status ? EXIT_OK : EXIT_FAILURE_CODE;
+}
+
+int set_default(AppCore& app, const std::string& name, std::ostream& out, std::ostream& err) {
+    // The store would clear every default for an unknown name; a typo must not do that.
+    if (!app.profiles().get_all_profiles().contains(name)) {
+        err << "error: no profile named '" << name << "'\n";
+        return EXIT_FAILURE_CODE;
+    }
+    if (!app.profiles().set_default_profile(name)) {
+        err << "error: the profiles file could not be written\n";
+        return EXIT_FAILURE_CODE;
+    }
+    out << name << '\n';
+    return EXIT_OK;
+}
+
+}  // namespace
+
+void print_usage(std::ostream& out) {
+    out << "Usage: queltlauncher-cli COMMAND [ARGUMENTS]\n\n"
+           "Commands:\n"
+           "  versions                          list installed versions: key, name, client, game version, launch id\n"
+           "  install NAME INSTALLER VERSION    install a game version (INSTALLER: "
+        << joined(Launcher::available_loader_ids())
+        << ")\n"
+           "  launch NAME                       start a version with the default profile\n"
+           "  profiles                          list profiles: name, id, type, default\n"
+           "  add-offline NAME                  add an offline profile\n"
+           "  set-default NAME                  make a profile the default\n"
+           "  --help                            show this text\n\n"
+           "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
+}
+
+std::optional<Command> parse_command(const std::vector<std::string>& words, std::ostream& err) {
+    if (words.empty()) {
+        err << "error: no command given\n";
+        return std::nullopt;
+    }
+    const std::string& name = words.front();
+    if (name == "--help" || name == "-h" || name == "help") return Command{"help", {}};
+    auto found = syntax().find(name);
+    if (found == syntax().end()) {
+        err << "error: unknown command '" << name << "'\n";
+        return std::nullopt;
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    if (args.size() != found->second.arguments) {
+        err << "error: usage: queltlauncher-cli " << found->second.usage << '\n';
+        return std::nullopt;
+    }
+    return Command{name, args};
+}
+
+int run_command(AppCore& app, const Command& command, std::ostream& out, std::ostream& err) {
+    const auto& name = command.name;
+    if (name == "help") {
+        print_usage(out);
+        return EXIT_OK;
+    }
+    if (name == "versions") return list_versions(out);
+    if (name == "install") return install(app, command.args, out, err);
+    if (name == "launch") return launch(command.args[0], out, err);
+    if (name == "profiles") return list_profiles(app, out);
+    if (name == "add-offline") return add_offline(app, command.args[0], out, err);
+    if (name == "set-default") return set_default(app, command.args[0], out, err);
+    err << "error: unknown command '" << name << "'\n";
+    return EXIT_USAGE;
+}
+
+}  // namespace quelt::cli

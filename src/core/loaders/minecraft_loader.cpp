@@ -30,19 +30,21 @@ std::vector<std::string> MinecraftLoader::versions() const {
     return ids;
 }
 
-bool MinecraftLoader::verify_and_repair_version(const std::string& version_id, const std::optional<std::string>&) {
+bool MinecraftLoader::verify_and_repair_version(const std::string& version_id, const std::optional<std::string>& mc_version) {
     Logger::info("Verifying vanilla Minecraft version: " + version_id);
     if (!integrity_checker_._is_version_installed(version_id)) {
         Logger::warning("Vanilla Minecraft version " + version_id + " is not installed");
         return false;
     }
+    // A failed light check used to end the launch, leaving a version that can never start again
+    // short of a reinstall; the full check and repair that mod loader versions get fixes it instead.
     if (!integrity_checker_._check_version_manifest(version_id)) {
         Logger::warning("Version manifest missing for " + version_id);
-        return false;
+        return BaseLoader::verify_and_repair_version(version_id, mc_version);
     }
     if (!integrity_checker_._check_version_jar(version_id)) {
         Logger::warning("Version JAR missing for " + version_id);
-        return false;
+        return BaseLoader::verify_and_repair_version(version_id, mc_version);
     }
     Logger::info("Vanilla Minecraft version " + version_id + " is valid");
     return true;

@@ -1,32 +1,20 @@
 // The command line as a script uses it: a child process over a fresh base folder, talking to the
 // mirror's game world on loopback, launching the fake game and reading what the game received.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
-#include "core/endpoints.h"
-#include "core/json_text.h"
+#include "cli_runner.h"
 #include "game_world.h"
 #include "loopback_server.h"
 #include "models/profiles.h"
-#include "support/temp_dir.h"
 
 namespace quelt {
 namespace {
 
 namespace stdfs = std::filesystem;
+using test::value_after;
+using test::wait_for_record;
 
-struct Run {
-    int code = -1;
-    std::string out, err;
-};
-
-class CliWorld {
+class CliWorld : public test::CliRunner {
 public:
     CliWorld() {
         stdfs::create_directories(dir / "world");
@@ -39,57 +27,9 @@ public:
         test::write_text(endpoints_file, world.endpoint_overrides.dump());
     }
 
-    Run cli(const std::vector<std::string>& args, const stdfs::path& endpoints_path = {}) {
-        const auto out_file = dir / "out.txt", err_file = dir / "err.txt";
-        const std::string endpoints_text = (endpoints_path.empty() ? endpoints_file : endpoints_path).string();
-        pid_t child = ::fork();
-        if (child == 0) {
-            int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out_fd, 1);
-            ::dup2(err_fd, 2);
-            ::setenv("QVR_APP_BASE", base().c_str(), 1);
-            ::setenv(ENDPOINTS_FILE_ENV, endpoints_text.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(QUELT_CLI_PATH)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(out_file), test::read_text(err_file)};
-    }
-
-    stdfs::path base() const { return dir / "base"; }
-    stdfs::path mc() const { return base() / "minecraft"; }
-    // Everything a failed command must leave as it was.
-    std::string state() const { return test::read_text(mc() / "versions.json") + "|" + test::read_text(mc() / "profiles.json"); }
-
-    test::TempDir dir;
-    stdfs::path endpoints_file = dir / "endpoints.json";
     mirror::LoopbackServer server;
     mirror::GameWorld world;
 };
-
-std::string value_after(const std::vector<std::string>& args, const std::string& flag) {
-    auto found = std::find(args.begin(), args.end(), flag);
-    return found != args.end() && found + 1 != args.end() ? *(found + 1) : "";
-}
-
-json wait_for_record(const stdfs::path& file) {
-    for (int i = 0; i < 200; ++i) {
-        std::string text = test::read_text(file);
-        if (!text.empty() && text.back() == '\n') {
-            try {
-                return json::parse(text);
-            } catch (const std::exception&) {
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return nullptr;
-}
 
 TEST(CliEndToEnd, OfflineProfileInstallAndLaunchReachTheGame) {
     CliWorld w;

@@ -20,7 +20,7 @@ public:
     CardPictureArea(std::optional<std::string> image, bool has_action, const QString& action_icon,
                     std::function<bool(const QWidget*)> is_loading, QWidget* parent = nullptr);
 
-    bool is_button_shown() const { return stack_->currentWidget() == button_; }
+    bool is_button_shown() const { return stack_->currentIndex() == 1; }
     CardActionButton* button() const { return button_; }
     CardPicture* picture() const { return picture_; }
     void show_button();

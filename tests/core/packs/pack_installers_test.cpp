@@ -136,9 +136,11 @@ TEST_F(PackInstallers, CurseForgeExportAndLooseManifestInstallForgeModsAndOverri
         EXPECT_EQ(record.loader, forge.launch_id) << source.name;
         EXPECT_EQ(record.loader_version, forge.loader_version);
         EXPECT_EQ(record.client, "Forge");
-        EXPECT_EQ(record.options, (json{{"keep", "me"},
-                                        {"curseforge_manifest_name", "Quelt CurseForge Pack"},
-                                        {"curseforge_manifest_version", "1.0.0"}}));
+        EXPECT_EQ(record.options["keep"], "me");
+        EXPECT_EQ(record.options["curseforge_manifest_name"], "Quelt CurseForge Pack");
+        EXPECT_EQ(record.options["curseforge_manifest_version"], "1.0.0");
+        EXPECT_FALSE(record.options.contains("curseforge_source_path"));
+        EXPECT_FALSE(record.options.contains("curseforge_source_type"));
         const stdfs::path game_dir = games() / record.version_id;
         EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"config/quelt-cf.cfg", "mods/quelt-delta-1.0.0.jar",
                                                                    "mods/quelt-gamma-1.0.0.jar", "options.txt"}));
@@ -187,13 +189,13 @@ TEST_F(PackInstallers, QueltCraftPackInstallsSynchronisesItsModsAndLaunches) {
     EXPECT_EQ(crypto::sha1_file_hex((mods / "quelt-alpha-1.0.0.jar").string()),
               mirror_.pack.mod_jars.at("quelt-alpha-1.0.0.jar").sha1);
 
-    // The file list cannot be fetched (server gone, list cache expired, pack list still fresh):
-    // the mods folder stays exactly as it is.
+    // The file list cannot be had (list cache expired, the server answers something that is not
+    // a list, pack list still fresh): the mods folder stays exactly as it is.
     test::write_text(mods / "notes.txt", "mine");
     const auto before = files_below(mods);
     const auto now = std::chrono::steady_clock::now();
     QueltCraftAPI::set_clock_for_tests([now] { return now + std::chrono::seconds(61); });
-    mirror_.server.stop();
+    mirror_.pack.pack_files["quelt-test"] = "busy";
     Launcher::get_loader("queltcraft")->sync_update(record);
     EXPECT_EQ(files_below(mods), before);
     EXPECT_NE(hub_.log_text().find("API mods for version quelt-test could not be retrieved"), std::string::npos);
@@ -273,8 +275,8 @@ TEST_F(PackInstallers, BrokenCurseForgeManifestsFailClearlyAndSaveNothing) {
     world.curseforge_files["320001/420001"]["data"]["fileLength"] = world.mod_jars.at("quelt-alpha-1.0.0.jar").size;
     Version record("evil-cf", {{"name", "Evil CF"}, {"client", "curseforge"}, {"options", {{"curseforge_source_path", zip.string()}}}});
     Launcher::get_loader("curseforge")->install(record);
-    EXPECT_EQ(files_below(games() / "evil-cf"), (std::vector<std::string>{"config/good.cfg", "mods/escape-meta.jar"}));
-    EXPECT_EQ(escapes(dir_.path(), games() / "evil-cf"), std::vector<std::string>{});
+    EXPECT_EQ(files_below(games() / record.version_id), (std::vector<std::string>{"config/good.cfg", "mods/escape-meta.jar"}));
+    EXPECT_EQ(escapes(dir_.path(), games() / record.version_id), std::vector<std::string>{});
 }
 
 TEST_F(PackInstallers, QueltCraftServerTroubleAndHostileRecordsStayContained) {

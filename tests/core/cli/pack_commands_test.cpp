@@ -78,14 +78,14 @@ TEST(PackCommands, EachSourceInstallsFromTheCommandLineAndAPackLaunches) {
     const std::string fabric = w.mirror.loaders.fabric_pinned.launch_id;
     const std::string forge = w.mirror.loaders.forge_pinned.launch_id;
     const std::string listed = w.cli({"versions"}).out;
-    for (const std::string line : {"quelt-test\tquelt-test\tQueltCraft\t1.20.1\t" + fabric,
-                                   w.mirror.pack.modrinth_pack_id + "\tQuelt MR\tFabric\t1.20.1\t" + fabric,
+    for (const std::string& line : {"quelt_test\tquelt-test\tQueltCraft\t1.20.1\t" + fabric,
+                                   "qpack001\tQuelt MR\tFabric\t1.20.1\t" + fabric,
                                    "quelt_cf\tQuelt CF\tForge\t1.20.1\t" + forge})
         EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
 
     auto launched = w.cli({"launch", "quelt-test"});
     ASSERT_EQ(launched.code, 0) << launched.err;
-    json record = wait_for_record(w.mc() / "games" / "quelt-test" / "fakegame-record.json");
+    json record = wait_for_record(w.mc() / "games" / "quelt_test" / "fakegame-record.json");
     ASSERT_TRUE(record.is_object()) << "the game did not start";
     EXPECT_EQ(record["properties"].value("quelt.loader.mainClass", ""), w.mirror.loaders.fabric_pinned.main_class);
 }

@@ -54,14 +54,14 @@ Home::Home(App& app, QWidget* parent) : QWidget(parent), app_(app) {
 }
 
 QWidget* Home::create_card(const Version& record) {
-    CardSpec spec{
+    CardContent content{
         .title = QString::fromStdString(record.name),
         .subtitle = QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")),
         .image = record.get_image(),
         .action = [this, record](std::function<void()> finished) { start_version(record, std::move(finished)); },
         .action_icon = record.is_remote ? QStringLiteral("download_rounded") : QStringLiteral("play_arrow_rounded"),
     };
-    return app_.version_card().create(spec);
+    return app_.version_card().create(content);
 }
 
 void Home::load_packs() {

@@ -64,20 +64,20 @@ QWidget* make_badge(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-QWidget* VersionCard::create(const CardSpec& spec) {
+QWidget* VersionCard::create(const CardContent& content) {
     auto* body = new CardBody;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(static_cast<int>(Theme::number("spacing_none")));
-    column->addWidget(make_title(spec.title, body));
-    if (spec.show_badge && !spec.subtitle.isEmpty()) column->addWidget(make_badge(spec.subtitle, body));
+    column->addWidget(make_title(content.title, body));
+    if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
     column->addStretch(1);
 
     auto is_loading = [this](const QWidget* area) { return loading_containers_.count(area) > 0; };
-    auto* area = new CardPictureArea(spec.image, static_cast<bool>(spec.action), spec.action_icon, is_loading, body);
+    auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body);
     column->addWidget(area);
-    if (spec.action) {
-        connect(area, &CardPictureArea::action_pressed, this, [this, area, action = spec.action] { press(area, action); });
+    if (content.action) {
+        connect(area, &CardPictureArea::action_pressed, this, [this, area, action = content.action] { press(area, action); });
     }
     connect(area, &QObject::destroyed, this, [this, area] { loading_containers_.erase(area); });
     return new CardWidget(body);

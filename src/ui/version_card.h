@@ -18,7 +18,7 @@ class CardPictureArea;
 // when the work is over, and the busy ring is held 3.5 s past that.
 using CardAction = std::function<void(std::function<void()> finished)>;
 
-struct CardSpec {
+struct CardContent {
     QString title;
     QString subtitle = {};
     std::optional<std::string> image = {};
@@ -34,7 +34,7 @@ public:
 
     explicit VersionCard(QObject* parent = nullptr) : QObject(parent) {}
 
-    QWidget* create(const CardSpec& spec);
+    QWidget* create(const CardContent& content);
 
     // Picture areas whose button shows the busy ring; hovering them changes nothing.
     const std::set<const QWidget*>& loading_containers() const { return loading_containers_; }

@@ -1,42 +1,70 @@
 #include <QApplication>
-#include <filesystem>
-#include <memory>
+#include <exception>
+#include <string>
+#include <vector>
 
+#include "app/app.h"
+#include "app/app_texts.h"
+#include "app/first_paint_probe.h"
 #include "app/main_window.h"
+#include "app/offline_window.h"
+#include "app/process_entry.h"
+#include "core/app/app_core.h"
 #include "core/util/util_service.h"
-#include "models/config.h"
 #include "models/logger.h"
-#include "models/profiles.h"
 #include "models/theme.h"
-#include "models/translator.h"
 #include "ui/icons.h"
 
-int main(int argc, char** argv) {
-    using namespace quelt;
-    Logger::setup();
-    Logger::info("Logging initialised");
-    util::init();
+namespace {
+
+using namespace quelt;
+
+int run_session(int argc, char** argv) {
+    QApplication application(argc, argv);
     // A build run from its build folder finds its resources in the source tree.
     if (!UtilService::instance().get_resource_path({"assets", "langs"})) {
         UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
     }
-
-    QApplication app(argc, argv);
     load_icon_font();
-    app.setStyleSheet(Theme::style_sheet());
+    application.setStyleSheet(Theme::style_sheet());
 
-    Config config;
-    ConfigTextLookup texts(config);
-    std::unique_ptr<Profiles> profiles;
-    try {
-        profiles = std::make_unique<Profiles>(texts);
-    } catch (const std::exception& e) {
-        Logger::error(std::string("Profiles not available: ") + e.what());
+    if (!UtilService::instance().check_connection()) {
+        Logger::warning("No internet connection detected");
+        OfflineWindow offline;
+        offline.show();
+        return application.exec();
     }
-    MainWindow window(texts, [&profiles]() -> std::optional<json> {
-        if (!profiles) return std::nullopt;
-        return profiles->get_default_profile();
+    Logger::info("Internet connection available, starting app");
+    AppTexts texts;
+    MainWindow window(texts, [] {
+        auto* core = AppCore::instance();
+        return core ? core->get_default_profile_data() : std::nullopt;
     });
+    App app(window);
+    FirstPaintProbe::watch(&window);
     window.show();
-    return app.exec();
+    app.run();
+    return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == EMBEDDED_AUTH_RUNNER_SWITCH) {
+        return run_embedded_auth_runner(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    Logger::setup();
+    Logger::info("Logging initialised");
+    if (clear_log_requested()) Logger::clear();
+    if (is_packaged_executable()) {
+        restore_library_path();
+        Logger::capture_standard_streams();
+    }
+    route_qt_messages_to_log();
+    try {
+        return run_session(argc, argv);
+    } catch (const std::exception& error) {
+        Logger::error(std::string("Fatal startup error:\n") + error.what());
+        throw;
+    }
 }

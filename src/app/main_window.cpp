@@ -50,13 +50,19 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
     progressbar_->attach(this);
     alert_->attach(this);
 
-    navigation_->set_destinations({
-        {QStringLiteral("home_outlined"), QStringLiteral("home"), trans("home_title"), [this] { show_home_page(); }},
-        {QStringLiteral("layers_outlined"), QStringLiteral("layers"), trans("version_title"), [this] { show_versions_page(); }},
-        {QStringLiteral("webhook_outlined"), QStringLiteral("webhook"), trans("modpacks_title"), [this] { show_modpacks_page(); }},
-        {QStringLiteral("settings_outlined"), QStringLiteral("settings"), trans("settings_title"), [this] { show_settings_page(); }},
-    });
+    set_destinations([this] { show_home_page(); }, [this] { show_versions_page(); }, [this] { show_modpacks_page(); },
+                     [this] { show_settings_page(); });
     show_home_page();
+}
+
+void MainWindow::set_destinations(std::function<void()> home, std::function<void()> versions,
+                                  std::function<void()> modpacks, std::function<void()> settings) {
+    navigation_->set_destinations({
+        {QStringLiteral("home_outlined"), QStringLiteral("home"), trans("home_title"), std::move(home)},
+        {QStringLiteral("layers_outlined"), QStringLiteral("layers"), trans("version_title"), std::move(versions)},
+        {QStringLiteral("webhook_outlined"), QStringLiteral("webhook"), trans("modpacks_title"), std::move(modpacks)},
+        {QStringLiteral("settings_outlined"), QStringLiteral("settings"), trans("settings_title"), std::move(settings)},
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -73,7 +79,15 @@ void MainWindow::show_placeholder(int index, const char* icon_name, const char* 
     show_page(new PlaceholderPage(QString::fromLatin1(icon_name), trans(title_key)));
 }
 
-void MainWindow::show_home_page() { show_placeholder(0, "home", "home_title"); }
+void MainWindow::show_home_page() {
+    if (!home_page_factory_) {
+        show_placeholder(0, "home", "home_title");
+        return;
+    }
+    navigation_->set_selected_index(0);
+    shown_index_ = 0;
+    show_page(home_page_factory_());
+}
 void MainWindow::show_versions_page() { show_placeholder(1, "layers", "version_title"); }
 void MainWindow::show_modpacks_page() { show_placeholder(2, "webhook", "modpacks_title"); }
 

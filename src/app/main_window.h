@@ -40,6 +40,13 @@ public:
     // `page` has set the header and footer already; the window takes it over.
     void show_page(QWidget* page);
 
+    // The four side bar entries (home, versions, modpacks, settings) with their actions; the
+    // labels are looked up again, so a restart in another language relabels them.
+    void set_destinations(std::function<void()> home, std::function<void()> versions,
+                          std::function<void()> modpacks, std::function<void()> settings);
+    // Builds the home page each time it is shown; without one a placeholder stands in.
+    void set_home_page_factory(std::function<QWidget*()> factory) { home_page_factory_ = std::move(factory); }
+
     Sidebar& navigation() { return *navigation_; }
     Header& header() { return *header_; }
     Footer& footer() { return *footer_; }
@@ -67,6 +74,7 @@ private:
     QPointer<QWidget> current_page_;
     int shown_index_ = 0;
     QPixmap background_;
+    std::function<QWidget*()> home_page_factory_;
 };
 
 }  // namespace quelt

@@ -1,8 +1,11 @@
 #include "cli_commands.h"
 
+#include <filesystem>
 #include <map>
 
+#include "core/api/modrinth_api.h"
 #include "core/app/app_core.h"
+#include "core/loaders/curseforge_loader.h"
 #include "core/loaders/launcher.h"
 #include "core/versions/version.h"
 #include "core/versions/versions.h"
@@ -14,18 +17,22 @@ namespace quelt::cli {
 namespace {
 
 struct Syntax {
-    size_t arguments;
+    size_t min_arguments;
+    size_t max_arguments;
     const char* usage;
 };
 
 const std::map<std::string, Syntax>& syntax() {
     static const std::map<std::string, Syntax> table{
-        {"versions", {0, "versions"}},
-        {"install", {3, "install NAME INSTALLER VERSION"}},
-        {"launch", {1, "launch NAME"}},
-        {"profiles", {0, "profiles"}},
-        {"add-offline", {1, "add-offline NAME"}},
-        {"set-default", {1, "set-default NAME"}},
+        {"versions", {0, 0, "versions"}},
+        {"install", {3, 3, "install NAME INSTALLER VERSION"}},
+        {"install-modrinth", {2, 3, "install-modrinth NAME PROJECT_ID [VERSION_ID]"}},
+        {"import-curseforge", {2, 2, "import-curseforge NAME FILE"}},
+        {"install-queltcraft", {1, 1, "install-queltcraft PACK"}},
+        {"launch", {1, 1, "launch NAME"}},
+        {"profiles", {0, 0, "profiles"}},
+        {"add-offline", {1, 1, "add-offline NAME"}},
+        {"set-default", {1, 1, "set-default NAME"}},
     };
     return table;
 }
@@ -54,6 +61,95 @@ int list_versions(std::ostream& out) {
             << record.version.value_or("") << '\t' << record.loader.value_or("") << '\n';
     }
     return EXIT_OK;
+}
+
+// Runs the installer the record names; the installer fills the record and saves it.
+int run_install(AppCore& app, Version& record, const std::string& what, std::ostream& out, std::ostream& err) {
+    try {
+        record.install();
+    } catch (const std::exception& e) {
+        Logger::error("Failed to install " + what + ": " + e.what());
+        err << "error: "
+            << app.trans("version_install_error",
+                         {{"client", record.client.value_or("")}, {"version", record.version.value_or("")}, {"error", e.what()}})
+            << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    out << app.trans("version_install_success", {{"version", record.name}}) << '\n';
+    return EXIT_OK;
+}
+
+bool name_is_free(AppCore& app, const std::string& name, std::ostream& err) {
+    if (name.empty()) {
+        err << "error: NAME must not be empty\n";
+        return false;
+    }
+    if (Versions::instance().get_by_name(name)) {
+        err << "error: " << app.trans("version_exists", {{"name", name}}) << '\n';
+        return false;
+    }
+    return true;
+}
+
+int install_modrinth(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string name = trimmed(args[0]);
+    const std::string project = trimmed(args[1]);
+    std::string version_id = args.size() > 2 ? trimmed(args[2]) : "";
+    if (!name_is_free(app, name, err)) return EXIT_FAILURE_CODE;
+    json image;
+    try {
+        if (version_id.empty()) {
+            const json latest = ModrinthAPI::get_latest_version(project);
+            if (!latest.is_object() || !latest.value("id", json()).is_string()) {
+                err << "error: the Modrinth project " << project << " has no versions\n";
+                return EXIT_FAILURE_CODE;
+            }
+            version_id = latest["id"].get<std::string>();
+        }
+        image = ModrinthAPI::get_modpack(project).value("icon_url", json());
+    } catch (const std::exception& e) {
+        Logger::error("Modrinth look-up for " + project + " failed: " + e.what());
+        err << "error: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    // As the modpack dialog builds it: keyed by the project, named by the user.
+    Version record(project, {{"id", project}, {"name", name}, {"version", version_id}, {"client", "modrinth"}, {"image", image}});
+    if (Versions::instance().get(record.version_id)) {
+        err << "error: the Modrinth project " << project << " is already installed\n";
+        return EXIT_FAILURE_CODE;
+    }
+    return run_install(app, record, "Modrinth pack " + project + " / " + version_id, out, err);
+}
+
+int import_curseforge(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string name = trimmed(args[0]);
+    const std::filesystem::path file = std::filesystem::absolute(trimmed(args[1]));
+    if (!name_is_free(app, name, err)) return EXIT_FAILURE_CODE;
+    packs::LoadedManifest loaded;
+    try {
+        loaded = CurseForgeLoader::load_manifest(file);
+    } catch (const std::exception& e) {
+        Logger::error("CurseForge import of " + file.string() + " refused: " + e.what());
+        err << "error: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    const std::string game_version = loaded.manifest["minecraft"]["version"].get<std::string>();
+    Version record(name, {{"name", name},
+                          {"version", trimmed(game_version)},
+                          {"client", "curseforge"},
+                          {"options", {{"curseforge_source_path", file.string()}, {"curseforge_source_type", loaded.source_kind}}}});
+    return run_install(app, record, "CurseForge pack " + file.string(), out, err);
+}
+
+int install_queltcraft(AppCore& app, const std::string& raw_pack, std::ostream& out, std::ostream& err) {
+    const std::string pack = trimmed(raw_pack);
+    if (!name_is_free(app, pack, err)) return EXIT_FAILURE_CODE;
+    Version record(pack, {{"id", pack}, {"name", pack}, {"version", pack}, {"client", "queltcraft"}});
+    if (Versions::instance().get(record.version_id)) {
+        err << "error: " << app.trans("version_exists", {{"name", pack}}) << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    return run_install(app, record, "QueltCraft pack " + pack, out, err);
 }
 
 int install(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -152,6 +248,10 @@ void print_usage(std::ostream& out) {
            "  install NAME INSTALLER VERSION    install a game version (INSTALLER: "
         << joined(Launcher::available_loader_ids())
         << ")\n"
+           "  install-modrinth NAME PROJECT_ID [VERSION_ID]\n"
+           "                                    install a Modrinth modpack version (default: the newest)\n"
+           "  import-curseforge NAME FILE       import a CurseForge export (.zip) or a loose manifest.json\n"
+           "  install-queltcraft PACK           install a pack of the QueltCraft pack server\n"
            "  launch NAME                       start a version with the default profile\n"
            "  profiles                          list profiles: name, id, type, default\n"
            "  add-offline NAME                  add an offline profile\n"
@@ -173,7 +273,7 @@ std::optional<Command> parse_command(const std::vector<std::string>& words, std:
         return std::nullopt;
     }
     std::vector<std::string> args(words.begin() + 1, words.end());
-    if (args.size() != found->second.arguments) {
+    if (args.size() < found->second.min_arguments || args.size() > found->second.max_arguments) {
         err << "error: usage: queltlauncher-cli " << found->second.usage << '\n';
         return std::nullopt;
     }
@@ -188,6 +288,9 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     }
     if (name == "versions") return list_versions(out);
     if (name == "install") return install(app, command.args, out, err);
+    if (name == "install-modrinth") return install_modrinth(app, command.args, out, err);
+    if (name == "import-curseforge") return import_curseforge(app, command.args, out, err);
+    if (name == "install-queltcraft") return install_queltcraft(app, command.args[0], out, err);
     if (name == "launch") return launch(command.args[0], out, err);
     if (name == "profiles") return list_profiles(app, out);
     if (name == "add-offline") return add_offline(app, command.args[0], out, err);

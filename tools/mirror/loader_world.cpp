@@ -148,7 +148,7 @@ std::map<std::string, LoaderRelease> build_meta_service(const stdfs::path& folde
 
 // ---- Forge and NeoForge -----------------------------------------------------------------------
 
-struct InstallerSpec {
+struct InstallerPlan {
     std::string group_artifact;   // "net.minecraftforge:forge"
     std::string artifact_version; // "1.20.1-47.2.0" or "20.4.170-beta"
     std::string game;
@@ -160,41 +160,41 @@ struct InstallerSpec {
 
 // An installer of the processor era: profile, version JSON, the patch data and one shipped
 // library; the processor itself is downloaded from the maven as a real installer's would be.
-LoaderRelease build_processor_installer(const Repository& maven, const InstallerSpec& spec, const Jars& jars) {
-    const std::string tools = spec.group_artifact.substr(0, spec.group_artifact.find(':'));
+LoaderRelease build_processor_installer(const Repository& maven, const InstallerPlan& plan, const Jars& jars) {
+    const std::string tools = plan.group_artifact.substr(0, plan.group_artifact.find(':'));
     const std::string processor = tools + ":binarypatcher:1.1.1";
     const std::string processor_lib = tools + ":binarypatcher-lib:1.1.1";
-    const std::string client = spec.group_artifact + ":" + spec.artifact_version + ":client";
-    const std::string universal = spec.group_artifact + ":" + spec.artifact_version + ":universal";
+    const std::string client = plan.group_artifact + ":" + plan.artifact_version + ":client";
+    const std::string universal = plan.group_artifact + ":" + plan.artifact_version + ":universal";
     // The patch is the loader's jar itself, so the processor's output is what the launch runs.
     const std::string patch = jars.loader;
 
     json processor_record = maven.publish(processor, jars.processor);
     json lib_record = {{"path", maven.path_of(processor_lib)}, {"url", ""}, {"sha1", sha1_hex(jars.processor_lib)},
                        {"size", jars.processor_lib.size()}};
-    json universal_record = maven.publish(universal, plain_jar("loader/universal-" + spec.artifact_version + ".txt"));
+    json universal_record = maven.publish(universal, plain_jar("loader/universal-" + plan.artifact_version + ".txt"));
 
     json profile = json::object();
     profile["_comment_"] = json::array({"Built by the local mirror for tests"});
-    profile["spec"] = 1;
-    profile["profile"] = spec.group_artifact.substr(spec.group_artifact.find(':') + 1);
-    profile["version"] = spec.launch_id;
+    profile["spec"] = 1;  // the install profile format's own version field
+    profile["profile"] = plan.group_artifact.substr(plan.group_artifact.find(':') + 1);
+    profile["version"] = plan.launch_id;
     profile["icon"] = "data:image/png;base64,";
     profile["json"] = "/version.json";
     profile["path"] = nullptr;
     profile["logo"] = "/big_logo.png";
-    profile["minecraft"] = spec.game;
+    profile["minecraft"] = plan.game;
     profile["welcome"] = "Welcome to the simple installer.";
     profile["mirrorList"] = "https://example.invalid/mirrors";
     profile["hideExtract"] = true;
-    std::string expected = spec.wrong_output_sha ? std::string(40, '0') : sha1_hex(patch);
+    std::string expected = plan.wrong_output_sha ? std::string(40, '0') : sha1_hex(patch);
     profile["data"] = {
         {"BINPATCH", {{"client", "/data/client.lzma"}, {"server", "/data/server.lzma"}}},
-        {"PATCHED", {{"client", "[" + client + "]"}, {"server", "[" + spec.group_artifact + ":" + spec.artifact_version + ":server]"}}},
+        {"PATCHED", {{"client", "[" + client + "]"}, {"server", "[" + plan.group_artifact + ":" + plan.artifact_version + ":server]"}}},
         {"PATCHED_SHA", {{"client", "'" + expected + "'"}, {"server", "'" + std::string(40, 'f') + "'"}}},
         {"MCP_VERSION", {{"client", "'20230612.114412'"}, {"server", "'20230612.114412'"}}}};
     json args = json::array({"--side", "{SIDE}", "--input", "{MINECRAFT_JAR}", "--patch", "{BINPATCH}", "--output", "{PATCHED}"});
-    if (spec.processor_fails) args.push_back("--fail");
+    if (plan.processor_fails) args.push_back("--fail");
     profile["processors"] = json::array(
         {{{"sides", json::array({"server"})}, {"jar", tools + ":server-only-tool:1.0"}, {"args", json::array({"--bad"})}},
          {{"jar", processor}, {"classpath", json::array({processor_lib})}, {"args", args},
@@ -203,14 +203,14 @@ LoaderRelease build_processor_installer(const Repository& maven, const Installer
                                         {{"name", processor_lib}, {"downloads", {{"artifact", lib_record}}}}});
 
     json version = json::object();
-    version["id"] = spec.launch_id;
+    version["id"] = plan.launch_id;
     version["time"] = TIME;
     version["releaseTime"] = TIME;
     version["type"] = "release";
-    version["mainClass"] = spec.main_class;
-    version["inheritsFrom"] = spec.game;
+    version["mainClass"] = plan.main_class;
+    version["inheritsFrom"] = plan.game;
     version["logging"] = json::object();
-    version["arguments"] = {{"game", json::array({"--launchTarget", "forgeclient", "--fml.mcVersion", spec.game})},
+    version["arguments"] = {{"game", json::array({"--launchTarget", "forgeclient", "--fml.mcVersion", plan.game})},
                             {"jvm", json::array({"-DlibraryDirectory=${library_directory}"})}};
     json client_record = {{"path", maven.path_of(client)}, {"url", ""}, {"sha1", sha1_hex(patch)}, {"size", patch.size()}};
     version["libraries"] = json::array({{{"name", universal}, {"downloads", {{"artifact", universal_record}}}},
@@ -223,12 +223,12 @@ LoaderRelease build_processor_installer(const Repository& maven, const Installer
                                       {"data/client.lzma", patch},
                                       {"data/server.lzma", "server patch"},
                                       {"maven/" + maven.path_of(processor_lib), jars.processor_lib}});
-    maven.publish(spec.group_artifact + ":" + spec.artifact_version + ":installer", installer);
+    maven.publish(plan.group_artifact + ":" + plan.artifact_version + ":installer", installer);
 
     LoaderRelease release;
-    release.game_version = spec.game;
-    release.launch_id = spec.launch_id;
-    release.main_class = spec.main_class;
+    release.game_version = plan.game;
+    release.launch_id = plan.launch_id;
+    release.main_class = plan.main_class;
     release.library_files = {maven.file_name(client), maven.file_name(universal)};
     return release;
 }
@@ -314,9 +314,9 @@ LoaderWorld build_loader_world(const stdfs::path& folder, const std::string& bas
     world.quilt_pinned = quilt["0.25.1"];
 
     auto forge_release = [&](const std::string& version, bool fails, bool wrong_sha) {
-        InstallerSpec spec{"net.minecraftforge:forge", std::string(FORGE_GAME) + "-" + version, FORGE_GAME,
+        InstallerPlan plan{"net.minecraftforge:forge", std::string(FORGE_GAME) + "-" + version, FORGE_GAME,
                            std::string(FORGE_GAME) + "-forge-" + version, "quelt.fakeloader.ForgeBootstrap", fails, wrong_sha};
-        LoaderRelease release = build_processor_installer(forge_maven, spec, jars);
+        LoaderRelease release = build_processor_installer(forge_maven, plan, jars);
         release.loader_version = version;
         return release;
     };
@@ -338,7 +338,7 @@ LoaderWorld build_loader_world(const stdfs::path& folder, const std::string& bas
     forge_files.put("net/minecraftforge/forge/promotions_slim.json", promotions.dump(2));
 
     const std::string neoforge = "20.4.170-beta";
-    InstallerSpec neo{"net.neoforged:neoforge", neoforge, NEOFORGE_GAME, "neoforge-" + neoforge,
+    InstallerPlan neo{"net.neoforged:neoforge", neoforge, NEOFORGE_GAME, "neoforge-" + neoforge,
                       "quelt.fakeloader.NeoForgeBootstrap"};
     world.latest["neoforge"] = build_processor_installer(neoforge_maven, neo, jars);
     world.latest["neoforge"].loader_version = neoforge;

@@ -288,7 +288,7 @@ void build_curseforge(PackWorld& world) {
     const json manifest = {
         {"minecraft",
          {{"version", world.game_version},
-          {"modLoaders", {{{"id", "fabric-" + world.fabric_loader_version}, {"primary", true}}}}}},
+          {"modLoaders", {{{"id", world.curseforge_loader_id}, {"primary", true}}}}}},
         {"manifestType", "minecraftModpack"},
         {"manifestVersion", 1},
         {"name", "Quelt CurseForge Pack"},
@@ -474,6 +474,8 @@ PackWorld build_pack_world(const std::filesystem::path& folder, const std::strin
     world.base_url = base_url;
     world.game_version = options.game_version;
     world.fabric_loader_version = options.fabric_loader_version;
+    world.curseforge_loader_id =
+        options.curseforge_loader_id.empty() ? "fabric-" + options.fabric_loader_version : options.curseforge_loader_id;
     std::filesystem::create_directories(folder);
     build_mod_jars(world);
     build_modrinth(world);

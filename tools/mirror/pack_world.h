@@ -18,6 +18,8 @@ namespace quelt::mirror {
 struct PackWorldOptions {
     std::string game_version = "1.20.1";  // the plain version the game world serves
     std::string fabric_loader_version = "0.14.21";
+    // The CurseForge export's mod loader id ("forge-47.2.17"); empty: Fabric at the version above.
+    std::string curseforge_loader_id;
 };
 
 struct ServedFile {
@@ -33,6 +35,7 @@ struct PackWorld {
     std::string base_url;
     std::string game_version;
     std::string fabric_loader_version;
+    std::string curseforge_loader_id;
 
     // Modrinth
     std::string modrinth_pack_id = "QPACK001";

@@ -5,6 +5,9 @@
 #include <stdexcept>
 
 namespace quelt::mirror {
+namespace {
+constexpr time_t FIXED_MTIME = 1704067200;  // 2024-01-01
+}  // namespace
 
 std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members) {
     zip_error_t error;
@@ -15,7 +18,10 @@ std::string make_zip(const std::vector<std::pair<std::string, std::string>>& mem
     zip_source_keep(buffer);
     for (const auto& [name, data] : members) {
         zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        // A fixed time stamp keeps the bytes, and so the checksums, the same whenever the same
+        // members are packed: worlds publish some artifacts more than once.
+        if (index >= 0) zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), FIXED_MTIME, 0);
     }
     if (zip_close(archive) != 0) throw std::runtime_error("cannot finish a jar in memory");
     std::string bytes;

@@ -79,7 +79,13 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
         const char* raw_name = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
         std::string name = raw_name ? raw_name : "";
         if (excluded(name, options)) continue;
-        if (auto reason = unsafe_reason(name)) {
+        std::string relative = name;
+        if (!options.member_prefix.empty()) {
+            if (name.rfind(options.member_prefix, 0) != 0) continue;
+            relative = name.substr(options.member_prefix.size());
+            if (relative.empty()) continue;
+        }
+        if (auto reason = unsafe_reason(relative)) {
             report.skipped.push_back({name, *reason});
             continue;
         }
@@ -88,8 +94,8 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
             report.skipped.push_back({name, "symbolic link"});
             continue;
         }
-        auto path = *confined_path(target, name);
-        bool directory = name.back() == '/';
+        auto path = *confined_path(target, relative);
+        bool directory = relative.back() == '/' || path == target;
         if (!resolves_inside(target, path)) {
             report.skipped.push_back({name, "leads outside the folder through a link"});
             continue;

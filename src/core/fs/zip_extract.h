@@ -19,6 +19,9 @@ struct ExtractOptions {
     std::vector<std::string> exclude_prefixes;
     // When set, only members it accepts are unpacked (it sees the member name as stored).
     std::function<bool(const std::string& member)> accept;
+    // When set ("overrides/"), only members under it are unpacked, each with the prefix removed;
+    // the prefix's own folder entry is passed over. Reports still name members as stored.
+    std::string member_prefix;
 };
 
 struct SkippedMember {

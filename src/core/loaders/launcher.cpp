@@ -6,8 +6,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/loaders/curseforge_loader.h"
 #include "core/loaders/minecraft_loader.h"
+#include "core/loaders/modrinth_loader.h"
 #include "core/loaders/mod_loader_installer.h"
+#include "core/loaders/queltcraft_loader.h"
 #include "gamelib/mod_loader.h"
 #include "models/logger.h"
 
@@ -44,12 +47,11 @@ const Launcher::Factory* factory_for(const std::string& id) {
 }  // namespace
 
 const std::vector<std::pair<std::string, Launcher::Factory>>& Launcher::LOADERS() {
-    // The pack installers take their places here as they are written.
     static const std::vector<std::pair<std::string, Factory>> table{
-        {"queltcraft", nullptr},
+        {"queltcraft", make<QueltCraftLoader>()},
         {"minecraft", make<MinecraftLoader>()},
-        {"curseforge", nullptr},
-        {"modrinth", nullptr},
+        {"curseforge", make<CurseForgeLoader>()},
+        {"modrinth", make<ModrinthLoader>()},
         {"fabric", make<FabricLoader>()},
         {"forge", make<ForgeLoader>()},
         {"neoforge", make<NeoForgeLoader>()},

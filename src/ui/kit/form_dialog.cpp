@@ -50,18 +50,18 @@ void FormDialog::generate_inputs(QWidget* column) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     FormField maker;
-    for (const auto& spec : fields_) {
-        auto on_change = [this, key = spec.key](const QVariant& value) {
+    for (const auto& field : fields_) {
+        auto on_change = [this, key = field.key](const QVariant& value) {
             for (auto& [k, v] : values_)
                 if (k == key) v = value;
         };
-        auto* made = maker.create(spec.type, spec.label, spec.value, on_change, spec.options, column);
+        auto* made = maker.create(field.type, field.label, field.value, on_change, field.options, column);
         if (!made) continue;
-        QVariant initial = spec.value;
-        if (spec.type == QLatin1String("checkbox")) initial = spec.value.toBool();
-        if (spec.type != QLatin1String("checkbox") && !initial.isValid()) initial = QString();
-        values_.emplace_back(spec.key, initial);
-        made_.emplace_back(spec.key, made);
+        QVariant initial = field.value;
+        if (field.type == QLatin1String("checkbox")) initial = field.value.toBool();
+        if (field.type != QLatin1String("checkbox") && !initial.isValid()) initial = QString();
+        values_.emplace_back(field.key, initial);
+        made_.emplace_back(field.key, made);
         layout->addWidget(made);
     }
     layout->addStretch();

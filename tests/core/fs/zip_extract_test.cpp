@@ -101,6 +101,31 @@ TEST(ZipExtract, ExclusionsAndFilterLeaveMembersOut) {
     EXPECT_FALSE(std::filesystem::exists(dir / "n" / "META-INF"));
 }
 
+TEST(ZipExtract, MemberPrefixTakesOnlyThatFolderWithoutItsName) {
+    test::TempDir dir;
+    auto archive = dir / "pack.zip";
+    make_zip(archive, {{"manifest.json", "{}"},
+                       {"overrides/", ""},
+                       {"overrides/config/a.cfg", "a"},
+                       {"overrides/../escape.txt", "x"},
+                       {"overrides//etc/evil", "x"},
+                       {"overrides/C:/evil", "x"},
+                       {"overridesX/b.cfg", "b"},
+                       {"client-overrides/c.cfg", "c"}});
+    ExtractOptions options;
+    options.member_prefix = "overrides/";
+    auto report = extract_zip(archive, dir / "game", options);
+    ASSERT_EQ(report.written.size(), 1u);
+    EXPECT_EQ(report.written[0], dir / "game" / "config" / "a.cfg");
+    EXPECT_EQ(test::read_text(dir / "game" / "config" / "a.cfg"), "a");
+    EXPECT_EQ(skipped_names(report),
+              (std::vector<std::string>{"overrides/../escape.txt", "overrides//etc/evil", "overrides/C:/evil"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "game" / "manifest.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "game" / "b.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "game" / "c.cfg"));
+}
+
 TEST(ZipExtract, BrokenArchiveIsAClearErrorAndKeepsExistingFiles) {
     test::TempDir dir;
     test::write_text(dir / "n" / "kept.so", "old");

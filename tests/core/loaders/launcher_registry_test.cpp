@@ -29,7 +29,7 @@ TEST(LauncherRegistry, IdsKeepTheirOrderAndLookupIgnoresCase) {
 
 TEST(LauncherRegistry, UnknownIdsFailWithTheRegistryMessageAndAreLogged) {
     test::TestHub hub;
-    for (const std::string name : {"Bogus", "", "queltcraft"}) {
+    for (const std::string name : {"Bogus", "", "quelt craft"}) {
         try {
             Launcher::get_loader(name);
             FAIL() << name;
@@ -43,10 +43,12 @@ TEST(LauncherRegistry, UnknownIdsFailWithTheRegistryMessageAndAreLogged) {
 TEST(LauncherRegistry, LoadersHoldOnlyRegistryInstallersThatCanBeBuilt) {
     test::TestHub hub;
     auto ids = Launcher::available_loader_ids();
-    EXPECT_EQ(ids.front(), "minecraft");
+    EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4),
+              (std::vector<std::string>{"queltcraft", "minecraft", "curseforge", "modrinth"}));
     std::vector<std::string> built;
     for (const auto& loader : Launcher::loaders()) built.push_back(loader->get_id());
-    EXPECT_NE(std::find(built.begin(), built.end(), "minecraft"), built.end());
+    for (const char* id : {"queltcraft", "minecraft", "curseforge", "modrinth"})
+        EXPECT_NE(std::find(built.begin(), built.end(), id), built.end()) << id;
     for (const auto& id : built) {
         bool registered = std::any_of(Launcher::LOADERS().begin(), Launcher::LOADERS().end(),
                                       [&](const auto& entry) { return entry.first == id && entry.second; });

@@ -1,0 +1,147 @@
+#include "app/app.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "app/main_window.h"
+#include "app/startup_rules.h"
+#include "models/config.h"
+#include "models/logger.h"
+#include "pages/home_page.h"
+#include "ui/gui_thread.h"
+#include "ui/version_card.h"
+
+namespace quelt {
+
+namespace {
+
+constexpr int UPDATE_CHECK_DELAY_MS = 2000;
+
+std::atomic<App*> live_app{nullptr};
+
+App::UpdateCheck& update_check() {
+    static App::UpdateCheck check;
+    return check;
+}
+
+}  // namespace
+
+App::App(MainWindow& page) : page_(page) { build(); }
+
+App::~App() {
+    App* self = this;
+    live_app.compare_exchange_strong(self, nullptr);
+}
+
+App* App::instance() { return live_app.load(); }
+
+void App::set_update_check(UpdateCheck check) { update_check() = std::move(check); }
+
+void App::build() {
+    live_app.store(this);
+    // Paths, caches, settings, translations, profiles and the catalogue, in that order. A
+    // worker of the previous run may still hold the old hub; it lets go when it ends.
+    core_ = std::make_shared<AppCore>(AppPorts{
+        .progressbar = &page_.progressbar(),
+        .alert = &page_.alert(),
+        .install_session = &page_.install_session(),
+        .window = this,
+    });
+    version_card_ = std::make_unique<VersionCard>();
+    java_versions_ = std::make_shared<JavaVersions>();
+    page_.set_destinations([this] { show_home_page(); }, [this] { show_versions_page(); },
+                           [this] { show_modpacks_page(); }, [this] { show_settings_page(); });
+    page_.set_home_page_factory([this] { return new Home(*this); });
+    page_.show_home_page();
+    initialize_app_variables();
+    start_token_warm_up();
+    schedule_update_check();
+}
+
+void App::run() { page_.update(); }
+
+void App::restart() {
+    build();
+    run();
+}
+
+void App::stop() {
+    QPointer<MainWindow> window(&page_);
+    post_to_gui([window] {
+        if (window) window->close();
+    });
+}
+
+std::string App::trans(const std::string& key, const NamedValues& values) const { return core_->trans(key, values); }
+
+void App::show_page(QWidget* page) { page_.show_page(page); }
+void App::show_home_page() { page_.show_home_page(); }
+void App::show_versions_page() { page_.show_versions_page(); }
+void App::show_modpacks_page() { page_.show_modpacks_page(); }
+void App::show_settings_page() { page_.show_settings_page(); }
+void App::show_profiles_page() { page_.show_profiles_page(); }
+
+void App::open_install_session() { core_->open_install_session(); }
+void App::close_install_session() { core_->close_install_session(); }
+bool App::is_install_session() const { return core_->is_install_session(); }
+
+void App::JavaVersions::set(JavaList value) {
+    auto fresh = std::make_shared<const JavaList>(std::move(value));
+    std::lock_guard lock(mutex);
+    list = std::move(fresh);
+}
+
+void App::initialize_app_variables() {
+    JavaList list = java_list_from_json(core_->config().get("java_versions"));
+    const bool due = java_scan_due(list, last_java_scan(core_->config().get("java_versions_last_scan", 0)),
+                                   seconds_since_epoch());
+    java_versions_->set(std::move(list));
+    if (!due) return;
+    // The scan walks the disk and runs every java it finds: never on the GUI thread.
+    std::thread([core = core_, target = java_versions_] { refresh_java(*core, *target); }).detach();
+}
+
+void App::_refresh_java_versions() { refresh_java(*core_, *java_versions_); }
+
+void App::refresh_java(AppCore& core, JavaVersions& target) {
+    JavaList found;
+    try {
+        found = UtilService::instance().get_all_java();
+    } catch (const std::exception& error) {
+        Logger::debug(std::string("Java versions scan failed: ") + error.what());
+        return;
+    }
+    core.config().update(json{{"java_versions", java_list_to_json(found)},
+                              {"java_versions_last_scan", seconds_since_epoch()}});
+    target.set(std::move(found));
+}
+
+JavaList App::java_versions() const {
+    std::lock_guard lock(java_versions_->mutex);
+    return *java_versions_->list;
+}
+
+void App::start_token_warm_up() {
+    // Refreshes the default account's tokens ahead of the first launch; the answer is not needed.
+    std::thread([core = core_] {
+        try {
+            (void)core->get_default_profile_data();
+        } catch (const std::exception& error) {
+            Logger::debug(std::string("Token warm-up failed: ") + error.what());
+        }
+    }).detach();
+}
+
+void App::schedule_update_check() {
+    update_check_scheduled_ = should_check_updates(core_->config());
+    if (!update_check_scheduled_) return;
+    QPointer<MainWindow> window(&page_);
+    QTimer::singleShot(UPDATE_CHECK_DELAY_MS, &page_, [this, window] {
+        if (!window || App::instance() != this) return;
+        if (auto& check = update_check()) check(*this);
+    });
+}
+
+}  // namespace quelt

@@ -1,0 +1,89 @@
+#pragma once
+// The application object: owns one run of the launcher on the window (settings, catalogue,
+// profiles and translations through AppCore, the card factory, the Java list) and the page
+// switching. main builds the window, then App app(window); app.run(). restart() builds a new
+// run on the same window; stop() closes it. Pages reach everything through App::instance().
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/app/app_core.h"
+#include "core/app/window_control.h"
+#include "core/util/util_service.h"
+
+class QWidget;
+
+namespace quelt {
+
+class MainWindow;
+class VersionCard;
+
+class App : public WindowControl {
+public:
+    // The update check of the self-updater, scheduled 2 s after start-up when the settings allow.
+    // Until an updater is part of the build this is empty and nothing is checked.
+    using UpdateCheck = std::function<void(App&)>;
+
+    explicit App(MainWindow& page);
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* instance();
+
+    void run();
+    void restart();
+    // Closes the window; callable from any thread.
+    void stop() override;
+    std::string trans(const std::string& key, const NamedValues& values = {}) const;
+
+    void show_page(QWidget* page);
+    void show_home_page();
+    void show_versions_page();
+    void show_modpacks_page();
+    void show_settings_page();
+    void show_profiles_page();
+
+    void open_install_session();
+    void close_install_session();
+    bool is_install_session() const;
+
+    // Reloads the stored Java list and starts a background scan when it is missing or stale.
+    void initialize_app_variables();
+    // Scans for Java on the calling thread; a failed scan keeps the old list.
+    void _refresh_java_versions();
+    JavaList java_versions() const;
+
+    AppCore& core() { return *core_; }
+    // Shared so workers started by this run keep it alive past a restart or the window's end.
+    std::shared_ptr<AppCore> core_handle() const { return core_; }
+    MainWindow& page() { return page_; }
+    VersionCard& version_card() { return *version_card_; }
+
+    static void set_update_check(UpdateCheck check);
+    // True when this run scheduled the start-up update check.
+    bool update_check_scheduled() const { return update_check_scheduled_; }
+
+private:
+    void build();
+    void start_token_warm_up();
+    void schedule_update_check();
+
+    MainWindow& page_;
+    std::shared_ptr<AppCore> core_;
+    std::unique_ptr<VersionCard> version_card_;
+    // Shared with the scan worker, which may outlive this object at exit.
+    struct JavaVersions {
+        std::mutex mutex;
+        std::shared_ptr<const JavaList> list = std::make_shared<const JavaList>();
+        void set(JavaList value);
+    };
+    static void refresh_java(AppCore& core, JavaVersions& target);
+
+    std::shared_ptr<JavaVersions> java_versions_ = std::make_shared<JavaVersions>();
+    bool update_check_scheduled_ = false;
+};
+
+}  // namespace quelt

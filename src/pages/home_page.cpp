@@ -1,0 +1,152 @@
+#include "pages/home_page.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "app/app.h"
+#include "app/main_window.h"
+#include "core/api/queltcraft_api.h"
+#include "core/versions/versions.h"
+#include "models/config.h"
+#include "models/logger.h"
+#include "models/theme.h"
+#include "pages/pack_placeholders.h"
+#include "ui/card_grid.h"
+#include "ui/gui_thread.h"
+#include "ui/version_card.h"
+
+namespace quelt {
+
+namespace {
+
+bool queltcraft_enabled(AppCore& core) { return core.config().get_text("show_queltcraft_versions", "yes") == "yes"; }
+
+// Shows a launch result: its text, as a warning when the start failed.
+void show_result(AppCore& core, const Result& result) {
+    if (!result.text.empty()) core.alert().show_alert(result.text, !result.status);
+}
+
+}  // namespace
+
+Home::Home(App& app, QWidget* parent) : QWidget(parent), app_(app) {
+    setObjectName(QStringLiteral("page_home"));
+    app_.page().header().set_params({.title = QString::fromStdString(app_.trans("home_title"))});
+    app_.page().footer().set_params({});
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("home_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")));
+    scroll->setWidget(grid_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+
+    AppCore& core = app_.core();
+    const bool enabled = queltcraft_enabled(core);
+    cards_data_ = home_records(core.versions().all(), enabled);
+    for (const auto& record : cards_data_) grid_->add_card(create_card(record));
+    if (enabled) load_packs();
+}
+
+QWidget* Home::create_card(const Version& record) {
+    CardContent content{
+        .title = QString::fromStdString(record.name),
+        .subtitle = QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")),
+        .image = record.get_image(),
+        .action = [this, record](std::function<void()> finished) { start_version(record, std::move(finished)); },
+        .action_icon = record.is_remote ? QStringLiteral("download_rounded") : QStringLiteral("play_arrow_rounded"),
+    };
+    return app_.version_card().create(content);
+}
+
+void Home::load_packs() {
+    QPointer<Home> self(this);
+    // The pack server may be slow or away: the list is fetched on a worker, cards come back queued.
+    std::thread([self, core = app_.core_handle(), seen = queltcraft_seen_] {
+        std::vector<Version> placeholders;
+        try {
+            QueltCraftAPI api(&core->texts(), &core->alert());
+            placeholders = new_placeholders(api.list_versions(), core->versions().all(), *seen);
+        } catch (const std::exception& error) {
+            Logger::error(std::string("Failed to fetch QueltCraft versions: ") + error.what());
+        }
+        post_to_gui([self, placeholders] {
+            if (!self) return;
+            for (const auto& placeholder : placeholders) self->grid_->add_card(self->create_card(placeholder));
+            emit self->packs_loaded(static_cast<int>(placeholders.size()));
+        });
+    }).detach();
+}
+
+void Home::start_version(const Version& record, std::function<void()> finished) {
+    if (record.is_remote) {
+        install_and_play(record, std::move(finished));
+    } else {
+        start_installed(record, std::move(finished));
+    }
+}
+
+void Home::start_installed(const Version& record, std::function<void()> finished) {
+    // A start verifies and may repair the version first: a worker's job, never the window's.
+    std::thread([record, finished = std::move(finished), core = app_.core_handle()]() mutable {
+        Version target = record;
+        try {
+            show_result(*core, target.start());
+        } catch (const std::exception& error) {
+            Logger::error("Failed to start " + record.version_id + ": " + error.what());
+            core->alert().show_alert(error.what(), true);
+        }
+        finished();
+    }).detach();
+}
+
+void Home::install_and_play(const Version& placeholder, std::function<void()> finished) {
+    auto core = app_.core_handle();
+    if (core->is_install_session()) {
+        core->alert().show_alert(core->trans("installation_already_running"));
+        finished();
+        return;
+    }
+    std::string pack_id = placeholder.remote_pack_id.value_or("");
+    if (pack_id.empty()) pack_id = placeholder.id;
+    if (pack_id.empty()) pack_id = placeholder.version.value_or("");
+    if (pack_id.empty()) {
+        core->alert().show_alert(core->trans("version_not_found"), true);
+        finished();
+        return;
+    }
+    if (auto installed = installed_pack(core->versions().all(), pack_id)) {
+        start_installed(*installed, std::move(finished));
+        return;
+    }
+    core->alert().show_alert(core->trans("version_not_installed_message", {{"version", placeholder.name}}));
+    core->progressbar().show(core->trans("installation_started"));
+    std::thread([core, pack_id, name = placeholder.name, finished = std::move(finished)] {
+        try {
+            Version fresh(name, json{{"name", name}, {"version", pack_id}, {"client", "queltcraft"}});
+            fresh.install();
+            const auto all = core->versions().all();
+            Version target = fresh;
+            if (auto installed = installed_pack(all, pack_id)) {
+                target = *installed;
+            } else if (auto by_name = core->versions().get_by_name(name)) {
+                target = *by_name;
+            }
+            show_result(*core, target.start());
+        } catch (const std::exception& error) {
+            Logger::error("Failed to install QueltCraft " + pack_id + ": " + error.what());
+            core->alert().show_alert(core->trans("version_install_error", {{"client", "queltcraft"},
+                                                                          {"version", name},
+                                                                          {"error", error.what()}}),
+                                     true);
+        }
+        finished();
+    }).detach();
+}
+
+}  // namespace quelt

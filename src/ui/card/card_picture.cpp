@@ -1,0 +1,118 @@
+#include "ui/card/card_picture.h"
+
+#include <QFile>
+#include <QPixmap>
+#include <QPointer>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "core/http/http_client.h"
+#include "models/logger.h"
+#include "models/theme.h"
+#include "ui/gui_thread.h"
+#include "ui/icons.h"
+
+namespace quelt {
+
+namespace {
+
+std::mutex& cache_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, QByteArray>& cache() {
+    static std::map<std::string, QByteArray> entries;
+    return entries;
+}
+
+int picture_height() { return static_cast<int>(Theme::number("card_image_height")); }
+
+}  // namespace
+
+PictureSource picture_source(const std::optional<std::string>& image) {
+    if (!image || image->empty()) return PictureSource::Icon;
+    if (image->rfind("http", 0) == 0) return PictureSource::Address;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(*image, error)) return PictureSource::File;
+    return PictureSource::Base64;
+}
+
+CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent)
+    : QLabel(parent), source_(picture_source(image)) {
+    setAlignment(Qt::AlignCenter);
+    setFixedHeight(picture_height());
+    switch (source_) {
+    case PictureSource::Icon:
+        show_icon();
+        break;
+    case PictureSource::Address:
+        if (auto bytes = cached(*image)) {
+            show_bytes(*bytes);
+        } else {
+            show_icon();
+            fetch(*image);
+        }
+        break;
+    case PictureSource::File: {
+        QFile file(QString::fromStdString(*image));
+        show_bytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        break;
+    }
+    case PictureSource::Base64: {
+        // Stored pictures may carry a "data:image/png;base64," prefix.
+        QByteArray text = QByteArray::fromStdString(*image);
+        if (const auto comma = text.indexOf(','); text.startsWith("data:") && comma >= 0) text = text.mid(comma + 1);
+        show_bytes(QByteArray::fromBase64(text));
+        break;
+    }
+    }
+}
+
+std::optional<QByteArray> CardPicture::cached(const std::string& address) {
+    std::lock_guard lock(cache_mutex());
+    if (auto it = cache().find(address); it != cache().end()) return it->second;
+    return std::nullopt;
+}
+
+void CardPicture::show_icon() {
+    const int size = static_cast<int>(Theme::number("text_size_icon_large"));
+    setPixmap(icon_pixmap(QStringLiteral("image"), Theme::color("text_color"), size));
+    has_picture_ = false;
+}
+
+void CardPicture::show_bytes(const QByteArray& bytes) {
+    QPixmap picture;
+    if (bytes.isEmpty() || !picture.loadFromData(bytes)) {
+        show_icon();
+        return;
+    }
+    setPixmap(picture.scaledToHeight(picture_height(), Qt::SmoothTransformation));
+    has_picture_ = true;
+    emit picture_ready();
+}
+
+void CardPicture::fetch(const std::string& address) {
+    QPointer<CardPicture> self(this);
+    // The GUI thread never waits on the network; the answer comes back through the queue.
+    std::thread([self, address] {
+        QByteArray bytes;
+        try {
+            bytes = QByteArray::fromStdString(http::get(address).body);
+        } catch (const std::exception& error) {
+            Logger::debug("Card picture not loaded from " + address + ": " + error.what());
+            return;
+        }
+        {
+            std::lock_guard lock(cache_mutex());
+            cache()[address] = bytes;
+        }
+        post_to_gui([self, bytes] {
+            if (self) self->show_bytes(bytes);
+        });
+    }).detach();
+}
+
+}  // namespace quelt

@@ -1,0 +1,42 @@
+#pragma once
+// The picture of a version card, chosen from one image text: nothing (a generic image icon), an
+// address (fetched on a worker and cached for the run), a file path, or base64 image data.
+// Build it with the text; an address shows the icon until the picture arrives.
+#include <QByteArray>
+#include <QLabel>
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace quelt {
+
+enum class PictureSource { Icon, Address, File, Base64 };
+
+// Which of the four ways the image text takes (an existing file wins over base64 data).
+PictureSource picture_source(const std::optional<std::string>& image);
+
+class CardPicture : public QLabel {
+    Q_OBJECT
+public:
+    explicit CardPicture(const std::optional<std::string>& image, QWidget* parent = nullptr);
+
+    PictureSource source() const { return source_; }
+    // True once a real picture (not the icon) is on show.
+    bool has_picture() const { return has_picture_; }
+
+    // Bytes fetched earlier from `address`, if any (shared by every card of the run).
+    static std::optional<QByteArray> cached(const std::string& address);
+
+signals:
+    void picture_ready();
+
+private:
+    void show_icon();
+    void show_bytes(const QByteArray& bytes);
+    void fetch(const std::string& address);
+
+    PictureSource source_;
+    bool has_picture_ = false;
+};
+
+}  // namespace quelt

@@ -1,0 +1,117 @@
+#include "ui/version_card.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "models/logger.h"
+#include "models/theme.h"
+#include "ui/card/card_picture_area.h"
+#include "ui/card/card_widget.h"
+#include "ui/gui_thread.h"
+
+namespace quelt {
+
+namespace {
+
+QLabel* make_title(const QString& text, QWidget* parent) {
+    auto* title = new QLabel(parent);
+    title->setObjectName(QStringLiteral("card_title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    QFont font = title->font();
+    font.setPixelSize(static_cast<int>(Theme::number("card_title_size")));
+    font.setWeight(static_cast<QFont::Weight>(Theme::number("font_weight_bold")));
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(Theme::color("text_color"))));
+    const Padding pad = Theme::padding("card_title_padding");
+    title->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
+    // At most card_title_max_lines lines: longer titles end in an ellipsis.
+    const int lines = static_cast<int>(Theme::number("card_title_max_lines"));
+    const QFontMetrics metrics(font);
+    const int width = CardWidget::base_size().width() - static_cast<int>(pad.left + pad.right);
+    QString shown = text;
+    while (shown.size() > 1 &&
+           metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown).height() > lines * metrics.lineSpacing()) {
+        shown.chop(2);
+        shown += QChar(0x2026);
+    }
+    title->setText(shown);
+    title->setToolTip(shown == text ? QString() : text);
+    return title;
+}
+
+QWidget* make_badge(const QString& text, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    const Padding outer = Theme::padding("card_badge_container_padding");
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(outer.left, outer.top, outer.right, outer.bottom);
+    auto* badge = new QLabel(text, holder);
+    badge->setObjectName(QStringLiteral("card_badge"));
+    QFont font = badge->font();
+    font.setPixelSize(static_cast<int>(Theme::number("card_badge_text_size")));
+    font.setWeight(static_cast<QFont::Weight>(Theme::number("font_weight_semibold")));
+    badge->setFont(font);
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
+                             .arg(css(Theme::color("text_color")), css(Theme::color("bg_play_btn")))
+                             .arg(Theme::number("card_badge_radius"))
+                             .arg(Theme::number("card_badge_padding_v"))
+                             .arg(Theme::number("card_badge_padding_h")));
+    row->addWidget(badge, 0, Qt::AlignCenter);
+    return holder;
+}
+
+}  // namespace
+
+QWidget* VersionCard::create(const CardContent& content) {
+    auto* body = new CardBody;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(static_cast<int>(Theme::number("spacing_none")));
+    column->addWidget(make_title(content.title, body));
+    if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
+    column->addStretch(1);
+
+    auto is_loading = [this](const QWidget* area) { return loading_containers_.count(area) > 0; };
+    auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body);
+    column->addWidget(area);
+    if (content.action) {
+        connect(area, &CardPictureArea::action_pressed, this, [this, area, action = content.action] { press(area, action); });
+    }
+    connect(area, &QObject::destroyed, this, [this, area] { loading_containers_.erase(area); });
+    return new CardWidget(body);
+}
+
+void VersionCard::press(CardPictureArea* area, const CardAction& action) {
+    if (loading_containers_.count(area)) return;
+    loading_containers_.insert(area);
+    area->button()->set_busy(true);
+    QPointer<CardPictureArea> guard(area);
+    QPointer<VersionCard> self(this);
+    auto finished = [guard, self] {
+        post_to_gui([guard, self] {
+            if (!self) return;
+            QTimer::singleShot(BUSY_HOLD_MS, self, [guard, self] {
+                if (guard) self->release(guard);
+            });
+        });
+    };
+    try {
+        action(finished);
+    } catch (const std::exception& error) {
+        // An action must not leave the ring turning forever.
+        Logger::error(std::string("Card action failed: ") + error.what());
+        finished();
+    }
+}
+
+void VersionCard::release(CardPictureArea* area) {
+    loading_containers_.erase(area);
+    guarded("Card redraw", [area] {
+        area->button()->set_busy(false);
+        if (!area->underMouse()) area->show_picture();
+    });
+}
+
+}  // namespace quelt

@@ -1,0 +1,122 @@
+// The pack commands of the command line as a script uses them: a child process over a fresh
+// base folder, installing from the loopback mirror and launching the fake game.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/endpoints.h"
+#include "core/packs/pack_mirror.h"
+#include "support/temp_dir.h"
+
+namespace quelt {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct Run {
+    int code = -1;
+    std::string out, err;
+};
+
+class PackCli {
+public:
+    PackCli() { test::write_text(endpoints_file, endpoints().to_json().dump()); }
+
+    Run cli(const std::vector<std::string>& args) {
+        const auto out_file = dir / "out.txt", err_file = dir / "err.txt";
+        pid_t child = ::fork();
+        if (child == 0) {
+            int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out_fd, 1);
+            ::dup2(err_fd, 2);
+            ::setenv("QVR_APP_BASE", base().c_str(), 1);
+            ::setenv(ENDPOINTS_FILE_ENV, endpoints_file.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(QUELT_CLI_PATH)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(out_file), test::read_text(err_file)};
+    }
+
+    stdfs::path base() const { return dir / "base"; }
+    stdfs::path mc() const { return base() / "minecraft"; }
+
+    test::TempDir dir;
+    test::PackMirror mirror{dir / "mirror"};
+    stdfs::path endpoints_file = dir / "endpoints.json";
+};
+
+json wait_for_record(const stdfs::path& file) {
+    for (int i = 0; i < 300; ++i) {
+        std::string text = test::read_text(file);
+        if (!text.empty() && text.back() == '\n') return json::parse(text, nullptr, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+}
+
+TEST(PackCommands, EachSourceInstallsFromTheCommandLineAndAPackLaunches) {
+    PackCli w;
+    ASSERT_EQ(w.cli({"add-offline", "Steve"}).code, 0);
+    ASSERT_EQ(w.cli({"set-default", "Steve"}).code, 0);
+
+    auto pack = w.cli({"install-queltcraft", "quelt-test"});
+    ASSERT_EQ(pack.code, 0) << pack.err;
+    auto modrinth = w.cli({"install-modrinth", "Quelt MR", w.mirror.pack.modrinth_pack_id});
+    ASSERT_EQ(modrinth.code, 0) << modrinth.err;
+    auto curseforge = w.cli({"import-curseforge", "Quelt CF", w.mirror.pack.curseforge_zip.string()});
+    ASSERT_EQ(curseforge.code, 0) << curseforge.err;
+    const std::string fabric = w.mirror.loaders.fabric_pinned.launch_id;
+    const std::string forge = w.mirror.loaders.forge_pinned.launch_id;
+    const std::string listed = w.cli({"versions"}).out;
+    for (const std::string& line : {"quelt_test\tquelt-test\tQueltCraft\t1.20.1\t" + fabric,
+                                   "qpack001\tQuelt MR\tFabric\t1.20.1\t" + fabric,
+                                   "quelt_cf\tQuelt CF\tForge\t1.20.1\t" + forge})
+        EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
+
+    auto launched = w.cli({"launch", "quelt-test"});
+    ASSERT_EQ(launched.code, 0) << launched.err;
+    json record = wait_for_record(w.mc() / "games" / "quelt_test" / "fakegame-record.json");
+    ASSERT_TRUE(record.is_object()) << "the game did not start";
+    EXPECT_EQ(record["properties"].value("quelt.loader.mainClass", ""), w.mirror.loaders.fabric_pinned.main_class);
+}
+
+TEST(PackCommands, BadSourcesAndUsageFailClearly) {
+    PackCli w;
+    test::write_text(w.dir / "list.json", "[]");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"import-curseforge", "X", (w.dir / "missing.zip").string()}, 1, "File not found: "},
+        {{"import-curseforge", "X", (w.dir / "list.json").string()}, 1, "manifest.json has invalid format"},
+        {{"install-queltcraft", "no such pack"}, 1, "No version data found for the specified version: no such pack"},
+        {{"install-modrinth", "X", "nothing"}, 1, "error: "},
+        {{"install-modrinth", "X"}, 2, "usage: queltlauncher-cli install-modrinth NAME PROJECT_ID [VERSION_ID]"},
+        {{"import-curseforge", "X"}, 2, "usage: queltlauncher-cli import-curseforge NAME FILE"},
+    };
+    for (const auto& c : cases) {
+        auto run = w.cli(c.args);
+        EXPECT_EQ(run.code, c.code) << c.args[0] << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << "\n" << run.err;
+    }
+    EXPECT_EQ(test::read_text(w.mc() / "versions.json").find("\"X\""), std::string::npos);
+    auto help = w.cli({"--help"});
+    for (const char* command : {"install-modrinth NAME PROJECT_ID [VERSION_ID]", "import-curseforge NAME FILE",
+                                "install-queltcraft PACK"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,316 @@
+// The three modpack installers end to end: each installs from the loopback mirror and launches the
+// fake game through the record, and hostile packs never write outside the version's folder.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/api/queltcraft_api.h"
+#include "core/crypto/digest.h"
+#include "core/fs/atomic_file.h"
+#include "core/loaders/launcher.h"
+#include "core/loaders/test_hub.h"
+#include "core/versions/version.h"
+#include "core/versions/versions.h"
+#include "models/profiles.h"
+#include "pack_mirror.h"
+
+namespace quelt {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+void write_zip(const stdfs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    stdfs::create_directories(path.parent_path());
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : members) {
+        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE), 0) << name;
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::vector<std::string> files_below(const stdfs::path& root) {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) names.push_back(stdfs::relative(entry.path(), root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every file a hostile pack could have planted: anything named "escape..." below the whole test
+// folder that is not inside `allowed`.
+std::vector<std::string> escapes(const stdfs::path& root, const stdfs::path& allowed) {
+    std::vector<std::string> found;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("escape", 0) != 0) continue;
+        if (entry.path().string().rfind(allowed.string() + "/", 0) == 0) continue;
+        found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+class PackInstallers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QueltCraftAPI::reset_caches();
+        json steve = {{"name", "Steve"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+        ASSERT_TRUE(hub_.app().profiles().create_profile("Steve", steve).status);
+        ASSERT_TRUE(hub_.app().profiles().set_default_profile("Steve"));
+    }
+    void TearDown() override {
+        QueltCraftAPI::set_clock_for_tests(nullptr);
+        QueltCraftAPI::reset_caches();
+    }
+
+    stdfs::path games() const { return hub_.minecraft_dir() / "games"; }
+
+    // Starts the record the way the play button does and answers what the fake game received.
+    json launch(Version& record) {
+        const stdfs::path game_dir = *record.path;
+        stdfs::remove(game_dir / "fakegame-record.json");
+        Result result = record.start();
+        EXPECT_TRUE(result.status) << result.text << "\n" << hub_.log_text();
+        for (int i = 0; i < 300; ++i) {
+            auto text = fs::read_file(game_dir / "fakegame-record.json");
+            if (text && !text->empty() && text->back() == '\n') return json::parse(*text);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the game did not start\n" << hub_.log_text();
+        return json::object();
+    }
+
+    static std::string main_class(const json& game_record) {
+        return game_record.value("properties", json::object()).value("quelt.loader.mainClass", "");
+    }
+
+    test::TempDir dir_;
+    test::PackMirror mirror_{dir_ / "mirror"};
+    test::TestHub hub_;
+};
+
+TEST_F(PackInstallers, ModrinthPackInstallsItsExactLoaderFilesAndOverridesAndLaunches) {
+    const auto& pack = mirror_.pack;
+    Version record(pack.modrinth_pack_id, {{"id", pack.modrinth_pack_id},
+                                           {"name", "Quelt Modrinth"},
+                                           {"version", pack.modrinth_pack_version_id},
+                                           {"client", "modrinth"}});
+    Launcher::get_loader("modrinth")->install(record);
+
+    const auto& fabric = mirror_.loaders.fabric_pinned;
+    EXPECT_EQ(record.loader, fabric.launch_id);
+    EXPECT_EQ(record.loader_version, fabric.loader_version);
+    EXPECT_EQ(record.version, pack.game_version);
+    EXPECT_EQ(record.client, "Fabric");
+    const stdfs::path game_dir = games() / record.version_id;
+    EXPECT_EQ(record.path, game_dir.string());
+    EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"config/quelt-test.cfg", "mods/quelt-alpha-1.0.0.jar",
+                                                               "mods/quelt-beta-1.0.0.jar", "options.txt"}))
+        << "pack files and overrides, no client-overrides, no archive left";
+    ASSERT_TRUE(Versions::instance().get(record.version_id));
+    EXPECT_EQ(Versions::instance().get(record.version_id)->loader, fabric.launch_id);
+
+    EXPECT_EQ(main_class(launch(record)), fabric.main_class);
+}
+
+TEST_F(PackInstallers, CurseForgeExportAndLooseManifestInstallForgeModsAndOverrides) {
+    const auto& forge = mirror_.loaders.forge_pinned;
+    struct Source {
+        std::string name;
+        stdfs::path file;
+        std::string kind, override_text;
+    };
+    for (const auto& source : {Source{"CF Zip", mirror_.pack.curseforge_zip, "zip", "source=zip\n"},
+                               Source{"CF Loose", mirror_.pack.curseforge_manifest, "manifest", "source=loose\n"}}) {
+        Version record(source.name, {{"name", source.name},
+                                     {"version", mirror_.pack.game_version},
+                                     {"client", "curseforge"},
+                                     {"options", {{"curseforge_source_path", source.file.string()},
+                                                  {"curseforge_source_type", source.kind},
+                                                  {"keep", "me"}}}});
+        Launcher::get_loader("curseforge")->install(record);
+        EXPECT_EQ(record.loader, forge.launch_id) << source.name;
+        EXPECT_EQ(record.loader_version, forge.loader_version);
+        EXPECT_EQ(record.client, "Forge");
+        EXPECT_EQ(record.options["keep"], "me");
+        EXPECT_EQ(record.options["curseforge_manifest_name"], "Quelt CurseForge Pack");
+        EXPECT_EQ(record.options["curseforge_manifest_version"], "1.0.0");
+        EXPECT_FALSE(record.options.contains("curseforge_source_path"));
+        EXPECT_FALSE(record.options.contains("curseforge_source_type"));
+        const stdfs::path game_dir = games() / record.version_id;
+        EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"config/quelt-cf.cfg", "mods/quelt-delta-1.0.0.jar",
+                                                                   "mods/quelt-gamma-1.0.0.jar", "options.txt"}));
+        EXPECT_EQ(test::read_text(game_dir / "config/quelt-cf.cfg"), source.override_text);
+        EXPECT_EQ(main_class(launch(record)), forge.main_class) << source.name;
+    }
+}
+
+TEST_F(PackInstallers, QueltCraftPackInstallsSynchronisesItsModsAndLaunches) {
+    Version record("Quelt Test Pack", {{"name", "Quelt Test Pack"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
+    Launcher::get_loader("queltcraft")->install(record);
+    const auto& fabric = mirror_.loaders.fabric_pinned;
+    EXPECT_EQ(record.id, "quelt-test");
+    EXPECT_EQ(record.client, "QueltCraft");
+    EXPECT_EQ(record.loader, fabric.launch_id);
+    EXPECT_TRUE(record.force_update);
+    EXPECT_EQ(record.options["jvmArguments"], (json{"-Xss2M", "-Dquelt.pack=test"}));
+    const stdfs::path game_dir = games() / record.version_id;
+    const stdfs::path mods = game_dir / "mods";
+    EXPECT_EQ(files_below(game_dir),
+              (std::vector<std::string>{"mods/quelt-alpha-1.0.0.jar", "mods/quelt-gamma-1.0.0.jar", "options.txt"}));
+
+    // The user kept a disabled mod and a note, and the gamma jar went missing.
+    stdfs::remove(mods / "quelt-gamma-1.0.0.jar");
+    test::write_text(mods / "b.jar.disabled", "old");
+    test::write_text(mods / "notes.txt", "mine");
+    stdfs::create_directories(mods / "kept-folder");
+    const std::string alpha_path = "/queltcraft/files/quelt-test/quelt-alpha-1.0.0.jar";
+    const std::string gamma_path = "/queltcraft/files/quelt-test/quelt-gamma-1.0.0.jar";
+    const size_t alpha_fetches = mirror_.server.request_count(alpha_path);
+    const size_t gamma_fetches = mirror_.server.request_count(gamma_path);
+
+    json game = launch(record);  // force_update: synchronised before the start
+    EXPECT_EQ(main_class(game), fabric.main_class);
+    std::vector<std::string> jvm = game.value("jvmArguments", json::array());
+    EXPECT_NE(std::find(jvm.begin(), jvm.end(), "-Dquelt.pack=test"), jvm.end());
+    EXPECT_EQ(files_below(mods), (std::vector<std::string>{"quelt-alpha-1.0.0.jar", "quelt-gamma-1.0.0.jar"}));
+    EXPECT_TRUE(stdfs::is_directory(mods / "kept-folder"));
+    EXPECT_EQ(mirror_.server.request_count(alpha_path), alpha_fetches) << "a jar of the right size is kept";
+    EXPECT_EQ(mirror_.server.request_count(gamma_path), gamma_fetches + 1);
+
+    // A jar of another size is fetched again, whole.
+    test::write_text(mods / "quelt-alpha-1.0.0.jar", "truncated");
+    Launcher::get_loader("queltcraft")->sync_update(record);
+    EXPECT_EQ(mirror_.server.request_count(alpha_path), alpha_fetches + 1);
+    EXPECT_EQ(crypto::sha1_file_hex((mods / "quelt-alpha-1.0.0.jar").string()),
+              mirror_.pack.mod_jars.at("quelt-alpha-1.0.0.jar").sha1);
+
+    // The file list cannot be had (list cache expired, the server answers something that is not
+    // a list, pack list still fresh): the mods folder stays exactly as it is.
+    test::write_text(mods / "notes.txt", "mine");
+    const auto before = files_below(mods);
+    const auto now = std::chrono::steady_clock::now();
+    QueltCraftAPI::set_clock_for_tests([now] { return now + std::chrono::seconds(61); });
+    mirror_.pack.pack_files["quelt-test"] = "busy";
+    Launcher::get_loader("queltcraft")->sync_update(record);
+    EXPECT_EQ(files_below(mods), before);
+    EXPECT_NE(hub_.log_text().find("API mods for version quelt-test could not be retrieved"), std::string::npos);
+}
+
+TEST_F(PackInstallers, HostileModrinthPackWritesOnlyInsideItsFolder) {
+    auto& pack = mirror_.pack;
+    const auto& alpha = pack.mod_jars.at("quelt-alpha-1.0.0.jar");
+    auto file_entry = [&](const std::string& path) {
+        return json{{"path", path}, {"hashes", {{"sha1", alpha.sha1}}}, {"downloads", {alpha.url}}, {"fileSize", alpha.size}};
+    };
+    const json index = {{"formatVersion", 1},
+                        {"game", "minecraft"},
+                        {"name", "Evil"},
+                        {"dependencies", {{"minecraft", pack.game_version}}},
+                        {"files", {file_entry("../escape-up.jar"), file_entry("/tmp/escape-abs.jar"),
+                                   file_entry("C:/escape-drive.jar"), file_entry("mods/ok.jar")}}};
+    write_zip(pack.folder / "evil" / "evil.mrpack", {{"modrinth.index.json", index.dump()},
+                                                    {"overrides/../escape-override.txt", "x"},
+                                                    {"overrides//escape-abs.txt", "x"},
+                                                    {"overrides/C:/escape-drive.txt", "x"},
+                                                    {"overrides/good.txt", "good"}});
+    pack.modrinth_versions[pack.modrinth_pack_id].push_back(
+        {{"id", "QEVIL001"},
+         {"files", {{{"url", pack.base_url + "/evil/evil.mrpack"}, {"filename", "evil.mrpack"}, {"primary", true}}}}});
+
+    Version record("evil", {{"id", pack.modrinth_pack_id}, {"name", "Evil"}, {"version", "QEVIL001"}, {"client", "modrinth"}});
+    Launcher::get_loader("modrinth")->install(record);
+    const stdfs::path game_dir = games() / "evil";
+    EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"good.txt", "mods/ok.jar"}));
+    EXPECT_EQ(record.loader, pack.game_version) << "no loader: the plain game";
+    EXPECT_EQ(record.client, "Minecraft");
+    EXPECT_EQ(escapes(dir_.path(), game_dir), std::vector<std::string>{});
+    EXPECT_NE(hub_.log_text().find("Skipping unsafe override path: overrides/../escape-override.txt"), std::string::npos);
+}
+
+TEST_F(PackInstallers, BrokenCurseForgeManifestsFailClearlyAndSaveNothing) {
+    const auto& pack = mirror_.pack;
+    const json manifest = json::parse(test::read_text(pack.curseforge_manifest));
+    json bad_ids = manifest;
+    bad_ids["files"] = json::array({{{"projectID", "abc"}, {"fileID", 410001}}, manifest["files"][0]});
+    struct Case {
+        std::string name, manifest_text, message;
+    };
+    const std::vector<Case> cases{
+        {"not-object", "[1, 2]", "manifest.json has invalid format"},
+        {"files-not-list", json({{"minecraft", manifest["minecraft"]}, {"files", "many"}}).dump(), "manifest.json has invalid 'files' section"},
+        {"bad-ids", bad_ids.dump(), "Failed to download 1 files. Invalid manifest file entry: "},
+        {"not-json", "{\"minecraft\": ", ""},
+    };
+    for (const auto& c : cases) {
+        const stdfs::path file = dir_ / c.name / "manifest.json";
+        test::write_text(file, c.manifest_text);
+        Version record(c.name, {{"name", c.name}, {"client", "curseforge"}, {"options", {{"curseforge_source_path", file.string()}}}});
+        try {
+            Launcher::get_loader("curseforge")->install(record);
+            ADD_FAILURE() << c.name;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(Versions::instance().get(record.version_id)) << c.name;
+        EXPECT_FALSE(hub_.app().is_install_session()) << c.name;
+    }
+
+    // An export whose overrides try to leave, and whose metadata names a file up the tree.
+    const stdfs::path zip = dir_ / "evil.zip";
+    json evil = manifest;
+    evil["files"] = json::array({{{"projectID", 320001}, {"fileID", 420001}}});
+    write_zip(zip, {{"manifest.json", evil.dump()},
+                    {"overrides/../escape-override.txt", "x"},
+                    {"overrides//escape-abs.txt", "x"},
+                    {"overrides/C:/escape-drive.txt", "x"},
+                    {"overrides/config/good.cfg", "good"}});
+    auto& world = mirror_.pack;
+    world.curseforge_files["320001/420001"] = {{"data", {{"fileName", "../../escape-meta.jar"}, {"fileLength", 3}}}};
+    world.curseforge_downloads["320001/420001"] = world.mod_jars.at("quelt-alpha-1.0.0.jar");
+    world.curseforge_files["320001/420001"]["data"]["fileLength"] = world.mod_jars.at("quelt-alpha-1.0.0.jar").size;
+    Version record("evil-cf", {{"name", "Evil CF"}, {"client", "curseforge"}, {"options", {{"curseforge_source_path", zip.string()}}}});
+    Launcher::get_loader("curseforge")->install(record);
+    EXPECT_EQ(files_below(games() / record.version_id), (std::vector<std::string>{"config/good.cfg", "mods/escape-meta.jar"}));
+    EXPECT_EQ(escapes(dir_.path(), games() / record.version_id), std::vector<std::string>{});
+}
+
+TEST_F(PackInstallers, QueltCraftServerTroubleAndHostileRecordsStayContained) {
+    auto& pack = mirror_.pack;
+    // A pack whose file records try to leave the version's folder.
+    pack.pack_list.push_back({{"name", "Evil Pack"}, {"client", {{"ver_id", "evil"}, {"version", pack.game_version}, {"loader", "minecraft"}}}});
+    json good = pack.pack_files["quelt-test"][2];  // options.txt at "/"
+    json up = good, abs = good;
+    up["name"] = "../escape-name.txt";
+    abs["path"] = "/../../";
+    abs["name"] = "escape-path.txt";
+    pack.pack_files["evil"] = json::array({up, abs, good});
+    Version record("Evil Pack", {{"name", "Evil Pack"}, {"version", "evil"}, {"client", "queltcraft"}});
+    Launcher::get_loader("queltcraft")->install(record);
+    EXPECT_EQ(files_below(games() / record.version_id), std::vector<std::string>{"options.txt"});
+    EXPECT_EQ(escapes(dir_.path(), games() / record.version_id), std::vector<std::string>{});
+    EXPECT_EQ(record.loader, pack.game_version);
+
+    // The server answers with something that is not JSON.
+    test::write_text(pack.folder / "notjson" / "api" / "mods", "<html>busy</html>");
+    Endpoints broken = endpoints();
+    broken.pack_server = pack.base_url + "/notjson/";
+    set_endpoints(broken);
+    QueltCraftAPI::reset_caches();
+    Launcher::reset_cache();
+    Version other("Other", {{"name", "Other"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
+    try {
+        Launcher::get_loader("queltcraft")->install(other);
+        ADD_FAILURE() << "installed from a broken answer";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "No version data found for the specified version: quelt-test");
+    }
+    EXPECT_FALSE(Versions::instance().get(other.version_id));
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,82 @@
+#pragma once
+// A real application run for widget tests: a temporary base folder (QVR_APP_BASE), settings and
+// catalogue written there first, the pack server pointed at a loopback server, then the window
+// with App on it. Alerts are recorded as the texts of what went up.
+#include <QLabel>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_texts.h"
+#include "app/main_window.h"
+#include "app/startup_rules.h"
+#include "core/api/queltcraft_api.h"
+#include "core/endpoints.h"
+#include "support/fixture_server.h"
+#include "support/temp_dir.h"
+#include "ui/shell/alert.h"
+#include "ui_test_app.h"
+
+namespace quelt::test {
+
+class AppHarness {
+public:
+    // `config` is merged over a fresh Java list (so no scan starts unless a test asks for it).
+    explicit AppHarness(const json& config = json::object(), const json& versions = json::object()) {
+        ui_app();
+        setenv("QVR_APP_BASE", base.path().c_str(), 1);
+        json settings = {{"java_versions", json::array({json{{"Java 17", "/usr/bin/java"}}})},
+                         {"java_versions_last_scan", seconds_since_epoch()},
+                         {"check_updates", "no"}};
+        if (config.is_object()) settings.update(config);
+        write_text(base.path() / "minecraft" / "config.json", settings.dump(4));
+        write_text(base.path() / "minecraft" / "versions.json", versions.is_object() ? versions.dump(4) : "{}");
+        saved_endpoints = endpoints();
+        Endpoints pointed = saved_endpoints;
+        pointed.pack_server = server.base_url() + "/";
+        set_endpoints(pointed);
+        QueltCraftAPI::reset_caches();
+    }
+    ~AppHarness() {
+        app.reset();
+        window.reset();
+        set_endpoints(saved_endpoints);
+        unsetenv("QVR_APP_BASE");
+    }
+
+    // Starts the server (after the test added its routes), then the window and App.
+    App& start() {
+        if (!server.running()) server.start();
+        Endpoints pointed = endpoints();
+        pointed.pack_server = server.base_url() + "/";
+        set_endpoints(pointed);
+        window = std::make_unique<MainWindow>(texts, [] { return std::optional<json>{}; });
+        app = std::make_unique<App>(*window);
+        QObject::connect(&window->alert(), &Alert::shown, [this](QWidget* shown) {
+            QString joined;
+            for (auto* label : shown->findChildren<QLabel*>()) joined += label->text() + "\n";
+            alerts.push_back(joined.toStdString());
+        });
+        window->show();
+        pump();
+        return *app;
+    }
+
+    bool alerted(const std::string& text) const {
+        for (const auto& shown : alerts)
+            if (shown.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    TempDir base;
+    FixtureServer server;
+    AppTexts texts;
+    Endpoints saved_endpoints;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<App> app;
+    std::vector<std::string> alerts;
+};
+
+}  // namespace quelt::test

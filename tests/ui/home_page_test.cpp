@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "app_harness.h"
+#include "core/versions/versions.h"
+#include "pages/home_page.h"
+#include "pages/pack_placeholders.h"
+#include "ui/card_grid.h"
+
+namespace quelt {
+namespace {
+
+using test::AppHarness;
+using test::pump_until;
+
+std::vector<std::string> card_titles(Home& home) {
+    std::vector<std::string> titles;
+    for (auto* card : home.grid()->cards()) titles.push_back(card->findChild<QLabel*>("card_title")->text().toStdString());
+    return titles;
+}
+
+std::string badge_of(QWidget* card) { return card->findChild<QLabel*>("card_badge")->text().toStdString(); }
+
+const json CATALOGUE = {
+    {"Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "Minecraft"}}},
+    {"Installed pack", {{"name", "Installed pack"}, {"version", "pack-b"}, {"client", "QueltCraft"}, {"id", "pack-b"}}},
+    {"Pinned pack",
+     {{"name", "Pinned pack"}, {"version", "pack-p"}, {"client", "queltcraft"}, {"id", "pack-p"}, {"options", {{"homePinned", true}}}}},
+};
+
+const json PACKS = json::parse(R"([
+    {"name": "Pack A", "client": {"ver_id": " pack-a "}, "image": ""},
+    {"name": "Pack A again", "client": {"ver_id": "pack-a"}},
+    {"name": "Pack B", "client": {"ver_id": "pack-b"}},
+    {"client": {"ver_id": ""}},
+    "not a pack",
+    {"name": "  Name only  "}
+])");
+
+Home& home_of(AppHarness& harness) { return *qobject_cast<Home*>(harness.window->current_page()); }
+
+TEST(HomePage, PlaceholdersFollowTheLocalCardsOncePerUninstalledPack) {
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    harness.start();
+    Home& home = home_of(harness);
+    ASSERT_TRUE(pump_until([&] { return home.grid()->cards().size() == 5; }));
+    EXPECT_EQ(card_titles(home),
+              (std::vector<std::string>{"Vanilla", "Installed pack", "Pinned pack", "Pack A", "Name only"}));
+    EXPECT_EQ(badge_of(home.grid()->cards()[0]), "Minecraft 1.20.1");
+    EXPECT_EQ(badge_of(home.grid()->cards()[3]), "QueltCraft pack-a");
+    EXPECT_EQ(badge_of(home.grid()->cards()[4]), "QueltCraft Name only");
+    EXPECT_EQ(harness.server.request_count("/api/mods"), 1);
+    // Placeholders are never written to the catalogue.
+    EXPECT_EQ(harness.app->core().versions().all().size(), 3u);
+}
+
+TEST(HomePage, PackSectionOffAsksNothingAndShowsPacksOnlyWhenPinned) {
+    AppHarness harness(json{{"show_queltcraft_versions", "no"}}, CATALOGUE);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    harness.start();
+    test::pump(300);
+    EXPECT_EQ(card_titles(home_of(harness)), (std::vector<std::string>{"Vanilla", "Pinned pack"}));
+    EXPECT_EQ(harness.server.request_count("/api/mods"), 0);
+}
+
+TEST(HomePage, DeadPackServerLeavesTheLocalCards) {
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", "{broken", "application/json", 500);
+    harness.start();
+    ASSERT_TRUE(pump_until([&] { return harness.server.request_count("/api/mods") == 1; }));
+    test::pump(300);
+    EXPECT_EQ(home_of(harness).grid()->cards().size(), 3u);
+}
+
+TEST(HomePage, PlayingAPlaceholderDuringAnInstallationStartsNothing) {
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    App& app = harness.start();
+    Home& home = home_of(harness);
+    app.open_install_session();
+    bool finished = false;
+    home.start_version(make_placeholder({"pack-a", "Pack A", std::nullopt}), [&] { finished = true; });
+    EXPECT_TRUE(finished);
+    ASSERT_TRUE(pump_until([&] { return harness.alerted(app.trans("installation_already_running")); }));
+    EXPECT_FALSE(harness.alerted(app.trans("version_not_installed_message", {{"version", "Pack A"}})));
+    EXPECT_EQ(app.core().versions().all().size(), 3u);
+    app.close_install_session();
+}
+
+TEST(HomePage, AFailedPackInstallIsReportedWithItsError) {
+    // The pack server knows no files for the pack: the install fails and says so.
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", "[]", "application/json");
+    App& app = harness.start();
+    bool finished = false;
+    home_of(harness).start_version(make_placeholder({"pack-x", "Pack X", std::nullopt}), [&] { finished = true; });
+    ASSERT_TRUE(pump_until([&] { return finished; }, 20000));
+    EXPECT_TRUE(harness.alerted(app.trans("version_not_installed_message", {{"version", "Pack X"}})));
+    ASSERT_TRUE(pump_until([&] {
+        for (const auto& shown : harness.alerts)
+            if (shown.find("Pack X") != std::string::npos && shown.find("queltcraft") != std::string::npos) return true;
+        return false;
+    }));
+    EXPECT_FALSE(app.is_install_session());
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,156 @@
+// Shows the home page on a local mirror and saves pictures of it into a folder:
+//   quelt_home_screenshots OUTPUT_FOLDER
+// home.png (local versions and the pack server's packs), home_install.png (the overlay while a
+// pack installs from the mirror), home_warning.png and home_confirm.png.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/app.h"
+#include "app/app_texts.h"
+#include "app/main_window.h"
+#include "core/endpoints.h"
+#include "core/versions/versions.h"
+#include "game_world.h"
+#include "loader_world.h"
+#include "loopback_server.h"
+#include "models/theme.h"
+#include "pack_world.h"
+#include "pages/home_page.h"
+#include "pages/pack_placeholders.h"
+#include "ui/card_grid.h"
+#include "ui/icons.h"
+
+namespace {
+
+using namespace quelt;
+namespace fs = std::filesystem;
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(QWidget& window, const QString& file) {
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 120));
+        painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), dialog->grab());
+    }
+    painter.end();
+    const bool ok = picture.save(file);
+    std::cout << (ok ? "saved " : "could not save ") << file.toStdString() << "\n";
+    return ok;
+}
+
+void close_dialogs() {
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->done(0);
+    }
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: quelt_home_screenshots OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / ("quelt-home-shots-" + std::to_string(::getpid()));
+    const fs::path world = work / "world";
+    fs::create_directories(world);
+
+    // The whole remote world on loopback: game, loaders and the pack server.
+    mirror::LoopbackServer server;
+    server.serve_directory("/", world);
+    mirror::serve_loader_meta(server, world);
+    mirror::PackWorld packs;
+    mirror::add_pack_routes(server, packs);
+    server.start();
+    mirror::GameWorldOptions game_options;
+    game_options.version_id = "1.20.1";
+    game_options.asset_count = 40;
+    auto game = mirror::build_game_world(world, server.base_url(), game_options);
+    auto loaders = mirror::build_loader_world(world, server.base_url());
+    mirror::PackWorldOptions pack_options;
+    pack_options.game_version = game.version_id;
+    pack_options.fabric_loader_version = loaders.fabric_pinned.loader_version;
+    packs = mirror::build_pack_world(world, server.base_url(), pack_options);
+    Endpoints pointed = endpoints();
+    pointed.apply(game.endpoint_overrides);
+    pointed.apply(loaders.endpoint_overrides);
+    pointed.apply(packs.endpoint_overrides);
+    set_endpoints(pointed);
+
+    // A player with a few versions of their own, in English.
+    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
+    write_file(work / "base" / "minecraft" / "config.json",
+               json{{"lang", "en_US"}, {"check_updates", "no"}, {"java_versions", json::array({json{{"Java 17", "java"}}})},
+                    {"java_versions_last_scan", 4e9}}.dump(4));
+    json catalogue = json::object();
+    for (const auto& [name, client, version] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"}, {"Create Above", "Forge", "1.19.2"},
+             {"Old Times", "Minecraft", "1.8.9"}, {"Quilted", "Quilt", "1.20.4"}, {"NeoTest", "NeoForge", "1.21"}}) {
+        catalogue[name] = {{"name", name}, {"client", client}, {"version", version}};
+    }
+    write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
+
+    QApplication application(argc, argv);
+    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
+    load_icon_font();
+    application.setStyleSheet(Theme::style_sheet());
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    bool ok = true;
+    {
+        AppTexts texts;
+        MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+        App app(window);
+        window.move(0, 0);
+        window.show();
+        auto* home = qobject_cast<Home*>(window.current_page());
+        for (int i = 0; i < 100 && home->grid()->cards().size() <= catalogue.size(); ++i) settle(20);
+        settle(400);
+        ok = save(window, out.filePath("home.png")) && ok;
+
+        // Play on the first pack placeholder: the install runs on a worker from the mirror.
+        const auto entry = read_pack_entry(packs.pack_list.at(0));
+        home->start_version(make_placeholder(*entry));
+        for (int i = 0; i < 200 && !app.is_install_session(); ++i) settle(10);
+        settle(150);
+        ok = save(window, out.filePath("home_install.png")) && ok;
+        for (int i = 0; i < 1500 && app.is_install_session(); ++i) settle(20);
+        settle(300);
+        close_dialogs();
+
+        window.alert().show_alert("Failed to install Quelt Alpha (queltcraft): the pack server answered with status 503", true);
+        settle(400);
+        ok = save(window, out.filePath("home_warning.png")) && ok;
+        close_dialogs();
+
+        window.alert().show_confirm("Delete version", "Delete Old Times with its worlds and mods?", [](bool) {});
+        settle(400);
+        ok = save(window, out.filePath("home_confirm.png")) && ok;
+        close_dialogs();
+    }
+    server.stop();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return ok ? 0 : 1;
+}

@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     app.profiles().set_default_profile("Bench");
     Version record("Bench", {{"name", "Bench"}, {"version", world.version_id}, {"client", "minecraft"}});
     record.install();
+    // The launcher's own time is what is measured: a started JVM would compete for the two cores
+    // with the next launches, so the "game" is a program that exits at once.
+    record.options["executablePath"] = "/bin/true";
     const stdfs::path mc_dir = util::minecraft_dir();
 
     // Each phase as the launch runs it, so a slow one shows by name.

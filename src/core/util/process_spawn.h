@@ -1,13 +1,25 @@
 #pragma once
-// Starting helper programs (file browser, update scripts) without a shell: the argument list
-// goes to the program as it is, so no path or name can turn into a command.
+// Starting programs that outlive the call (the game, the file browser, update scripts) without a
+// shell: the argument list goes to the program as it is, so no path or name can turn into a
+// command. The child is reaped in the background, so no zombie is left.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quelt {
 
-// Starts `argv[0]` (searched in PATH) with the arguments and does not wait for it. The child is
-// reaped in the background so no zombie is left. Returns false when it could not be started.
+struct SpawnOptions {
+    std::filesystem::path working_dir;  // empty: the launcher's own
+    bool new_session = false;            // leave the launcher's session (the game survives it)
+    bool quiet_input = false;            // standard input from /dev/null
+    bool close_other_files = false;      // the launcher's log, sockets and pipes stay with it
+};
+
+// Starts `argv[0]` (searched in PATH when it holds no "/") and returns once it runs. Throws
+// std::system_error naming the program when it or the folder cannot be used.
+void spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options = {});
+
+// The same for callers that only need to know whether it started.
 bool spawn_detached(const std::vector<std::string>& argv);
 
 }  // namespace quelt

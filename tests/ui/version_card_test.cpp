@@ -120,9 +120,11 @@ TEST_F(VersionCardTest, HoverShowsTheButtonOnlyWhenThereIsAnAction) {
 
 TEST_F(VersionCardTest, BusyRingStaysUntilThreeAndAHalfSecondsAfterAWorkerFinished) {
     std::atomic<bool> worked{false};
+    std::atomic<std::chrono::steady_clock::rep> finished_at{0};
     std::unique_ptr<QWidget> card(factory.create({.title = "Play", .action = [&](std::function<void()> finished) {
-        std::thread([&worked, finished] {
+        std::thread([&worked, &finished_at, finished] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            finished_at = std::chrono::steady_clock::now().time_since_epoch().count();
             worked = true;
             finished();
         }).detach();
@@ -141,12 +143,13 @@ TEST_F(VersionCardTest, BusyRingStaysUntilThreeAndAHalfSecondsAfterAWorkerFinish
     click(area->button());
 
     ASSERT_TRUE(pump_until([&] { return worked.load(); }));
-    QElapsedTimer clock;
-    clock.start();
     pump(3000);
     EXPECT_TRUE(area->button()->is_busy());
     ASSERT_TRUE(pump_until([&] { return !area->button()->is_busy(); }, 2000));
-    EXPECT_GE(clock.elapsed(), 3400);
+    // Measured from the moment the work ended, not from when the test noticed it.
+    const auto held = std::chrono::steady_clock::now() -
+                      std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(finished_at.load()));
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(held).count(), 3450);
     EXPECT_TRUE(factory.loading_containers().empty());
     EXPECT_FALSE(area->is_button_shown());  // the mouse had left: the picture is back
 }

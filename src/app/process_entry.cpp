@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "app/process_entry.h"
 
 #include <QString>
@@ -12,12 +13,6 @@
 namespace quelt {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 void qt_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     const std::string text = "Qt: " + message.toStdString();
@@ -43,7 +38,7 @@ void qt_message(QtMsgType type, const QMessageLogContext&, const QString& messag
 int run_embedded_auth_runner(const std::vector<std::string>& arguments) {
     json result = {{"status", "error"}};
     int code = 3;
-    if (arguments.empty() || trimmed(arguments.front()).empty()) {
+    if (arguments.empty() || trim_whitespace(arguments.front()).empty()) {
         result["error"] = "missing_login_url";
         code = 2;
     } else {

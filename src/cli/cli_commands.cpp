@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "cli_commands.h"
 
 #include <filesystem>
@@ -35,12 +36,6 @@ const std::map<std::string, Syntax>& syntax() {
         {"set-default", {1, 1, "set-default NAME"}},
     };
     return table;
-}
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -92,9 +87,9 @@ bool name_is_free(AppCore& app, const std::string& name, std::ostream& err) {
 }
 
 int install_modrinth(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string name = trimmed(args[0]);
-    const std::string project = trimmed(args[1]);
-    std::string version_id = args.size() > 2 ? trimmed(args[2]) : "";
+    const std::string name = trim_whitespace(args[0]);
+    const std::string project = trim_whitespace(args[1]);
+    std::string version_id = args.size() > 2 ? trim_whitespace(args[2]) : "";
     if (!name_is_free(app, name, err)) return EXIT_FAILURE_CODE;
     json image;
     try {
@@ -122,8 +117,8 @@ int install_modrinth(AppCore& app, const std::vector<std::string>& args, std::os
 }
 
 int import_curseforge(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string name = trimmed(args[0]);
-    const std::filesystem::path file = std::filesystem::absolute(trimmed(args[1]));
+    const std::string name = trim_whitespace(args[0]);
+    const std::filesystem::path file = std::filesystem::absolute(trim_whitespace(args[1]));
     if (!name_is_free(app, name, err)) return EXIT_FAILURE_CODE;
     packs::LoadedManifest loaded;
     try {
@@ -135,14 +130,14 @@ int import_curseforge(AppCore& app, const std::vector<std::string>& args, std::o
     }
     const std::string game_version = loaded.manifest["minecraft"]["version"].get<std::string>();
     Version record(name, {{"name", name},
-                          {"version", trimmed(game_version)},
+                          {"version", trim_whitespace(game_version)},
                           {"client", "curseforge"},
                           {"options", {{"curseforge_source_path", file.string()}, {"curseforge_source_type", loaded.source_kind}}}});
     return run_install(app, record, "CurseForge pack " + file.string(), out, err);
 }
 
 int install_queltcraft(AppCore& app, const std::string& raw_pack, std::ostream& out, std::ostream& err) {
-    const std::string pack = trimmed(raw_pack);
+    const std::string pack = trim_whitespace(raw_pack);
     if (!name_is_free(app, pack, err)) return EXIT_FAILURE_CODE;
     Version record(pack, {{"id", pack}, {"name", pack}, {"version", pack}, {"client", "queltcraft"}});
     if (Versions::instance().get(record.version_id)) {
@@ -153,9 +148,9 @@ int install_queltcraft(AppCore& app, const std::string& raw_pack, std::ostream& 
 }
 
 int install(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string name = trimmed(args[0]);
-    const std::string kind = trimmed(args[1]);
-    const std::string version = trimmed(args[2]);
+    const std::string name = trim_whitespace(args[0]);
+    const std::string kind = trim_whitespace(args[1]);
+    const std::string version = trim_whitespace(args[2]);
     if (name.empty() || kind.empty() || version.empty()) {
         err << "error: NAME, INSTALLER and VERSION must not be empty\n";
         return EXIT_USAGE;
@@ -213,7 +208,7 @@ int list_profiles(AppCore& app, std::ostream& out) {
 }
 
 int add_offline(AppCore& app, const std::string& raw_name, std::ostream& out, std::ostream& err) {
-    const std::string name = trimmed(raw_name);
+    const std::string name = trim_whitespace(raw_name);
     // Replacing an existing profile would silently drop a signed-in account's tokens.
     if (!name.empty() && app.profiles().get_all_profiles().contains(name)) {
         err << "error: a profile named '" << name << "' already exists\n";

@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "core/loaders/curseforge_loader.h"
 
 #include <set>
@@ -18,12 +19,6 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string file_api_url(std::string path, std::int64_t project_id, std::int64_t file_id) {
     for (const auto& [name, value] : {std::pair<std::string, std::int64_t>{"{project_id}", project_id}, {"{file_id}", file_id}})
         path.replace(path.find(name), name.size(), std::to_string(value));
@@ -35,7 +30,7 @@ std::string file_api_url(std::string path, std::int64_t project_id, std::int64_t
 // The last component of a server-given file name, or empty when nothing usable is left.
 std::string plain_file_name(const std::string& name) {
     const auto cut = name.find_last_of("/\\");
-    std::string last = trimmed(cut == std::string::npos ? name : name.substr(cut + 1));
+    std::string last = trim_whitespace(cut == std::string::npos ? name : name.substr(cut + 1));
     if (last == "." || last == ".." || fs::unsafe_reason(last)) return "";
     return last;
 }
@@ -84,7 +79,7 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
             if (data.contains("fileName") && data["fileName"].is_string()) {
                 const std::string name = plain_file_name(data["fileName"].get<std::string>());
                 if (!name.empty()) meta.file_name = name;
-                else if (!trimmed(data["fileName"].get<std::string>()).empty())
+                else if (!trim_whitespace(data["fileName"].get<std::string>()).empty())
                     Logger::warning("Unusable CurseForge file name for " + ids + ": " + data["fileName"].get<std::string>());
             }
             if (data.contains("fileLength") && data["fileLength"].is_number_integer() && data["fileLength"].get<std::int64_t>() > 0)
@@ -106,13 +101,13 @@ void CurseForgeLoader::install(Version& record, const Completion& on_done, const
                                const std::optional<std::string>&) {
     within_install_session([&] {
         const json& source_value = record.options.is_object() ? record.options.value("curseforge_source_path", json()) : json();
-        const std::string source_text = source_value.is_string() ? trimmed(source_value.get<std::string>()) : "";
+        const std::string source_text = source_value.is_string() ? trim_whitespace(source_value.get<std::string>()) : "";
         if (source_text.empty()) throw std::runtime_error("CurseForge source file is missing");
         const stdfs::path source(source_text);
         const auto loaded = load_manifest(source);
         const json& manifest = loaded.manifest;
 
-        const std::string mc_version = trimmed(manifest["minecraft"]["version"].get<std::string>());
+        const std::string mc_version = trim_whitespace(manifest["minecraft"]["version"].get<std::string>());
         const auto loader = packs::choose_mod_loader(manifest);
         if (loader.warning) Logger::warning(*loader.warning);
         const stdfs::path game_dir = stdfs::absolute(get_game_path(record.version_id));

@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "core/loaders/queltcraft_loader.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ namespace quelt {
 namespace stdfs = std::filesystem;
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // A text member of a server object; anything else counts as missing.
 std::string text_of(const json& object, const char* key) {
@@ -46,14 +41,14 @@ std::optional<std::uint64_t> record_size(const json& record) {
         return value > 0 ? std::optional<std::uint64_t>(value) : std::nullopt;
     }
     if (!size.is_string()) return std::nullopt;
-    const std::string text = trimmed(size.get<std::string>());
+    const std::string text = trim_whitespace(size.get<std::string>());
     if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     auto value = std::stoull(text);
     return value > 0 ? std::optional<std::uint64_t>(value) : std::nullopt;
 }
 
 std::optional<std::string> record_sha1(const json& record) {
-    std::string sha1 = trimmed(text_of(record, "sha1"));
+    std::string sha1 = trim_whitespace(text_of(record, "sha1"));
     std::transform(sha1.begin(), sha1.end(), sha1.begin(), [](unsigned char c) { return std::tolower(c); });
     return sha1.empty() ? std::nullopt : std::optional<std::string>(sha1);
 }
@@ -106,7 +101,7 @@ void QueltCraftLoader::apply_jvm_arguments(Version& record, const json& pack_cli
 
     std::vector<std::string> arguments;
     auto keep = [&](const std::string& text) {
-        std::string argument = trimmed(text);
+        std::string argument = trim_whitespace(text);
         if (!argument.empty()) arguments.push_back(argument);
     };
     if (chosen->is_array()) {

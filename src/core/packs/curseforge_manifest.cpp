@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "core/packs/curseforge_manifest.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ namespace {
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -66,7 +61,7 @@ std::optional<std::int64_t> whole_number(const json& value) {
         return std::nullopt;
     }
     if (!value.is_string()) return std::nullopt;
-    const std::string digits = trim(value.get<std::string>());
+    const std::string digits = trim_whitespace(value.get<std::string>());
     if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
         return std::nullopt;
     return std::stoll(digits);
@@ -79,7 +74,7 @@ void validate_manifest(const json& manifest) {
     const json& minecraft = member(manifest, "minecraft");
     if (!minecraft.is_object()) throw ManifestError("manifest.json missing 'minecraft' section");
     const json& version = member(minecraft, "version");
-    if (!version.is_string() || trim(version.get<std::string>()).empty())
+    if (!version.is_string() || trim_whitespace(version.get<std::string>()).empty())
         throw ManifestError("manifest.json missing Minecraft version");
     const json& files = member(manifest, "files");
     if (!files.is_null() && !files.is_array()) throw ManifestError("manifest.json has invalid 'files' section");
@@ -109,15 +104,15 @@ LoadedManifest load_manifest(const std::filesystem::path& path) {
 }
 
 std::string suggest_version_name(const json& manifest) {
-    std::string name = trim(text_of(member(manifest, "name")));
+    std::string name = trim_whitespace(text_of(member(manifest, "name")));
     if (name.empty()) name = "CurseForge Modpack";
-    const std::string version = trim(text_of(member(manifest, "version")));
+    const std::string version = trim_whitespace(text_of(member(manifest, "version")));
     if (!version.empty() && lower(name).find(lower(version)) == std::string::npos) name += " " + version;
     return name;
 }
 
 LoaderChoice map_loader_id(const std::string& loader_id) {
-    const std::string id = trim(loader_id);
+    const std::string id = trim_whitespace(loader_id);
     const std::string key = lower(id);
     if (key.empty()) return {"minecraft", std::nullopt, std::nullopt};
     struct Prefix {
@@ -133,7 +128,7 @@ LoaderChoice map_loader_id(const std::string& loader_id) {
     for (const auto& entry : PREFIXES) {
         const std::string prefix = entry.prefix;
         if (key.rfind(prefix, 0) != 0) continue;
-        const std::string rest = trim(id.substr(prefix.size()));
+        const std::string rest = trim_whitespace(id.substr(prefix.size()));
         return {entry.loader_key, rest.empty() ? std::nullopt : std::optional(rest), std::nullopt};
     }
     return {"minecraft", std::nullopt,
@@ -180,7 +175,7 @@ ManifestFiles list_manifest_files(const json& manifest) {
 
 std::string overrides_folder(const json& manifest) {
     const json& value = member(manifest, "overrides");
-    std::string folder = value.is_null() ? "overrides" : trim(text_of(value));
+    std::string folder = value.is_null() ? "overrides" : trim_whitespace(text_of(value));
     std::replace(folder.begin(), folder.end(), '\\', '/');
     const auto first = folder.find_first_not_of('/');
     if (first == std::string::npos) return "";

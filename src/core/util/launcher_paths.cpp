@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "core/util/launcher_paths.h"
 
 #include <unistd.h>
@@ -15,13 +16,6 @@ namespace {
 std::string env_value(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
-}
-
-std::string trim(const std::string& s) {
-    auto first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return {};
-    auto last = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(first, last - first + 1);
 }
 
 std::filesystem::path canonical_or_same(const std::filesystem::path& p) {
@@ -92,7 +86,7 @@ std::optional<std::filesystem::path> read_override(const std::filesystem::path& 
     if (!obj) return std::nullopt;
     auto it = obj->find(OVERRIDE_KEY);
     if (it == obj->end() || !it->is_string()) return std::nullopt;
-    auto value = trim(it->get<std::string>());
+    auto value = trim_whitespace(it->get<std::string>());
     if (value.empty()) return std::nullopt;
     std::filesystem::path p = expand_home(value);
     if (p.is_relative()) p = app_dir / p;

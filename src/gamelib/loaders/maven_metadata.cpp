@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "gamelib/loaders/maven_metadata.h"
 
 namespace quelt::gamelib {
@@ -13,12 +14,6 @@ std::string decode_entities(std::string text) {
     return text;
 }
 
-std::string trim(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> maven_versions(const std::string& xml) {
@@ -32,7 +27,7 @@ std::vector<std::string> maven_versions(const std::string& xml) {
         at += open.size();
         size_t end = xml.find(close, at);
         if (end == std::string::npos || end > block_end) break;
-        std::string version = decode_entities(trim(xml.substr(at, end - at)));
+        std::string version = decode_entities(trim_whitespace(xml.substr(at, end - at)));
         if (!version.empty()) versions.push_back(version);
         at = end;
     }

@@ -1,14 +1,9 @@
 // The pack commands of the command line as a script uses them: a child process over a fresh
 // base folder, installing from the loopback mirror and launching the fake game.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include "core/endpoints.h"
+#include "cli_runner.h"
 #include "core/packs/pack_mirror.h"
 #include "support/temp_dir.h"
 
@@ -17,52 +12,15 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Run {
-    int code = -1;
-    std::string out, err;
-};
+using test::wait_for_record;
 
-class PackCli {
+// The shared command-line runner over a mirror with every game, loader and pack source.
+class PackCli : public test::CliRunner {
 public:
     PackCli() { test::write_text(endpoints_file, endpoints().to_json().dump()); }
 
-    Run cli(const std::vector<std::string>& args) {
-        const auto out_file = dir / "out.txt", err_file = dir / "err.txt";
-        pid_t child = ::fork();
-        if (child == 0) {
-            int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out_fd, 1);
-            ::dup2(err_fd, 2);
-            ::setenv("QVR_APP_BASE", base().c_str(), 1);
-            ::setenv(ENDPOINTS_FILE_ENV, endpoints_file.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(QUELT_CLI_PATH)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(out_file), test::read_text(err_file)};
-    }
-
-    stdfs::path base() const { return dir / "base"; }
-    stdfs::path mc() const { return base() / "minecraft"; }
-
-    test::TempDir dir;
     test::PackMirror mirror{dir / "mirror"};
-    stdfs::path endpoints_file = dir / "endpoints.json";
 };
-
-json wait_for_record(const stdfs::path& file) {
-    for (int i = 0; i < 300; ++i) {
-        std::string text = test::read_text(file);
-        if (!text.empty() && text.back() == '\n') return json::parse(text, nullptr, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return nullptr;
-}
 
 TEST(PackCommands, EachSourceInstallsFromTheCommandLineAndAPackLaunches) {
     PackCli w;

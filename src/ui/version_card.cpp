@@ -92,7 +92,8 @@ void VersionCard::press(CardPictureArea* area, const CardAction& action) {
     auto finished = [guard, self] {
         post_to_gui([guard, self] {
             if (!self) return;
-            QTimer::singleShot(BUSY_HOLD_MS, self, [guard, self] {
+            // A precise timer: the default coarse one may fire up to 5% early.
+            QTimer::singleShot(BUSY_HOLD_MS, Qt::PreciseTimer, self, [guard, self] {
                 if (guard) self->release(guard);
             });
         });

@@ -10,9 +10,9 @@
 namespace quelt::gamelib {
 
 struct InstallCallbacks {
-    std::function<void(const std::string& status)> set_status;
-    std::function<void(int64_t count, std::optional<int64_t> maximum)> set_progress;
-    std::function<void(int64_t maximum)> set_max;
+    std::function<void(const std::string& status)> set_status = {};
+    std::function<void(int64_t count, std::optional<int64_t> maximum)> set_progress = {};
+    std::function<void(int64_t maximum)> set_max = {};
 
     void status(const std::string& text) const {
         if (set_status) set_status(text);

@@ -1,7 +1,6 @@
 #include "pack_world.h"
 
 #include <openssl/evp.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +10,13 @@
 #include "core/crypto/digest.h"
 #include "core/fs/atomic_file.h"
 #include "core/fs/confined_path.h"
+#include "zip_builder.h"
 
 namespace quelt::mirror {
 
 namespace {
 
-using Members = std::vector<std::pair<std::string, std::string>>;  // name -> content; "x/" is a folder
+using Members = ZipMembers;  // name -> content; "x/" is a folder
 
 std::string sha512_hex(const std::string& data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -24,28 +24,6 @@ std::string sha512_hex(const std::string& data) {
     if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha512(), nullptr) != 1)
         throw std::runtime_error("SHA-512 failed");
     return crypto::to_hex(std::string(reinterpret_cast<char*>(digest), length));
-}
-
-void write_zip(const std::filesystem::path& path, const Members& members) {
-    std::filesystem::create_directories(path.parent_path());
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) throw std::runtime_error("Cannot create " + path.string());
-    for (const auto& [name, data] : members) {
-        zip_int64_t index;
-        if (!name.empty() && name.back() == '/') {
-            index = zip_dir_add(archive, name.substr(0, name.size() - 1).c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-            index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index < 0) zip_source_free(source);
-        }
-        if (index < 0) {
-            zip_discard(archive);
-            throw std::runtime_error("Cannot add " + name + " to " + path.string());
-        }
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error("Cannot write " + path.string());
 }
 
 ServedFile describe(const PackWorld& world, const std::string& url_path) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "shot_support.h"
 #include "app/app.h"
 #include "app/app_texts.h"
 #include "app/main_window.h"
@@ -32,32 +33,9 @@ namespace {
 using namespace quelt;
 namespace fs = std::filesystem;
 
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool save(QWidget& window, const QString& file) {
-    QPixmap picture = window.grab();
-    QPainter painter(&picture);
-    for (auto* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (!dialog || !dialog->isVisible()) continue;
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 120));
-        painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), dialog->grab());
-    }
-    painter.end();
-    const bool ok = picture.save(file);
-    std::cout << (ok ? "saved " : "could not save ") << file.toStdString() << "\n";
-    return ok;
-}
-
-void close_dialogs() {
-    for (auto* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->done(0);
-    }
-}
+using quelt::shots::close_dialogs;
+using quelt::shots::save;
+using quelt::shots::settle;
 
 void write_file(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "shot_support.h"
 #include "app/main_window.h"
 #include "core/util/util_service.h"
 #include "models/logger.h"
@@ -27,34 +28,9 @@ public:
     }
 };
 
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool save(QWidget& window, const QString& file) {
-    QPixmap picture = window.grab();
-    QPainter painter(&picture);
-    for (auto* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (!dialog || !dialog->isVisible()) continue;
-        // A dim layer under the dialog, as a modal sheet has.
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 120));
-        const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
-        painter.drawPixmap(at, dialog->grab());
-    }
-    painter.end();
-    const bool ok = picture.save(file);
-    std::cout << (ok ? "saved " : "could not save ") << file.toStdString() << "\n";
-    return ok;
-}
-
-void close_dialogs() {
-    for (auto* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->done(0);
-    }
-}
+using quelt::shots::close_dialogs;
+using quelt::shots::save;
+using quelt::shots::settle;
 
 }  // namespace
 

@@ -1,12 +1,12 @@
 #include "core/api/queltcraft_api.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <atomic>
 
 #include "support/fixture_server.h"
 #include "support/temp_dir.h"
+#include "zip_builder.h"
 
 namespace quelt {
 namespace {
@@ -29,16 +29,6 @@ struct KeyTexts : TextLookup {
         return text;
     }
 };
-
-std::string make_zip(const test::TempDir& dir, const std::vector<std::pair<std::string, std::string>>& members) {
-    const auto path = dir / "made.zip";
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, data] : members)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, data.data(), data.size(), 0), ZIP_FL_ENC_RAW);
-    zip_close(archive);
-    return test::read_text(path);
-}
 
 // A pack server whose answers each test sets, and a clock the test moves.
 class QueltCraftApiTest : public ::testing::Test {
@@ -211,8 +201,7 @@ TEST_F(QueltCraftApiTest, RecordsThatPointOutsideTheGameDirectoryAreSkipped) {
 TEST_F(QueltCraftApiTest, DataZipUnpacksIntoTheGameDirectoryAndNowhereElse) {
     test::TempDir root;
     const auto game = root / "game";
-    test::TempDir scratch;
-    file_body_ = make_zip(scratch, {{"mods/b.jar", "jar"},
+    file_body_ = mirror::make_zip({{"mods/b.jar", "jar"},
                                     {"config/x.cfg", "cfg"},
                                     {"../escaped.txt", "x"},
                                     {"/tmp/quelt-absolute-escape.txt", "x"},

@@ -1,22 +1,14 @@
 #include "core/packs/curseforge_manifest.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
+#include "zip_builder.h"
 #include "support/temp_dir.h"
 
 namespace quelt::packs {
 namespace {
 
 const std::filesystem::path FIXTURES = std::filesystem::path(QUELT_TEST_FIXTURES) / "packs";
-
-void make_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, data] : members)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, data.data(), data.size(), 0), ZIP_FL_ENC_RAW);
-    zip_close(archive);
-}
 
 std::string load_error(const std::filesystem::path& path) {
     try {
@@ -52,17 +44,17 @@ TEST(CurseForgeManifest, EveryProblemHasItsMessage) {
     }
     EXPECT_EQ(load_error(dir / "missing.json"), "File not found: " + (dir / "missing.json").string());
 
-    make_zip(dir / "empty.zip", {{"overrides/a.txt", "x"}});
+    mirror::write_zip(dir / "empty.zip", {{"overrides/a.txt", "x"}});
     EXPECT_EQ(load_error(dir / "empty.zip"), "manifest.json not found in the archive");
     test::write_text(dir / "broken.zip", "not an archive");
     EXPECT_NE(load_error(dir / "broken.zip"), "");
-    make_zip(dir / "bad.ZIP", {{"manifest.json", R"({"minecraft":{"version":""}})"}});
+    mirror::write_zip(dir / "bad.ZIP", {{"manifest.json", R"({"minecraft":{"version":""}})"}});
     EXPECT_EQ(load_error(dir / "bad.ZIP"), "manifest.json missing Minecraft version");
 }
 
 TEST(CurseForgeManifest, ArchiveManifestIsTheFirstMemberEndingInManifestJson) {
     test::TempDir dir;
-    make_zip(dir / "pack.zip", {{"overrides/config/x.cfg", "x"},
+    mirror::write_zip(dir / "pack.zip", {{"overrides/config/x.cfg", "x"},
                                 {"deep/Pack-MANIFEST.json", R"({"minecraft":{"version":"1.19.2"},"name":"deep"})"},
                                 {"manifest.json", R"({"minecraft":{"version":"1.20.1"},"name":"root"})"}});
     const auto loaded = load_manifest(dir / "pack.zip");

@@ -1,23 +1,15 @@
 #include "core/packs/mrpack_index.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "core/fs/atomic_file.h"
+#include "zip_builder.h"
 #include "support/temp_dir.h"
 
 namespace quelt::packs {
 namespace {
 
 const std::filesystem::path FIXTURES = std::filesystem::path(QUELT_TEST_FIXTURES) / "packs";
-
-void make_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, data] : members)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, data.data(), data.size(), 0), ZIP_FL_ENC_RAW);
-    zip_close(archive);
-}
 
 TEST(MrpackIndex, RealIndexesReadCorrectly) {
     struct Case {
@@ -50,7 +42,7 @@ TEST(MrpackIndex, RealIndexesReadCorrectly) {
     for (const auto& c : cases) {
         // Read through a real archive, as the installer will.
         const auto archive = dir / (std::string(c.file) + ".mrpack");
-        make_zip(archive, {{"overrides/config/a.cfg", "x"}, {"modrinth.index.json", *fs::read_file(FIXTURES / c.file)}});
+        mirror::write_zip(archive, {{"overrides/config/a.cfg", "x"}, {"modrinth.index.json", *fs::read_file(FIXTURES / c.file)}});
         const auto index = read_mrpack_index(archive);
         EXPECT_EQ(index.format_version, 1) << c.file;
         EXPECT_EQ(index.game, "minecraft");
@@ -107,9 +99,9 @@ TEST(MrpackIndex, BrokenPacksRaiseClearErrors) {
         return "";
     };
     const auto path = dir / "p.mrpack";
-    make_zip(path, {{"overrides/a", "x"}});
+    mirror::write_zip(path, {{"overrides/a", "x"}});
     EXPECT_NE(error_of([&] { read_mrpack_index(path); }).find("modrinth.index.json not found"), std::string::npos);
-    make_zip(path, {{"modrinth.index.json", "{ nope"}});
+    mirror::write_zip(path, {{"modrinth.index.json", "{ nope"}});
     EXPECT_EQ(error_of([&] { read_mrpack_index(path); }), "modrinth.index.json of the modpack is not valid JSON");
     test::write_text(dir / "junk.mrpack", "junk");
     EXPECT_NE(error_of([&] { read_mrpack_index(dir / "junk.mrpack"); }), "");

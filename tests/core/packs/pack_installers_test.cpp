@@ -1,7 +1,6 @@
 // The three modpack installers end to end: each installs from the loopback mirror and launches the
 // fake game through the record, and hostile packs never write outside the version's folder.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <chrono>
 #include <thread>
@@ -15,23 +14,12 @@
 #include "core/versions/versions.h"
 #include "models/profiles.h"
 #include "pack_mirror.h"
+#include "zip_builder.h"
 
 namespace quelt {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-void write_zip(const stdfs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
-    stdfs::create_directories(path.parent_path());
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, data] : members) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE), 0) << name;
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
 
 std::vector<std::string> files_below(const stdfs::path& root) {
     std::vector<std::string> names;
@@ -213,7 +201,7 @@ TEST_F(PackInstallers, HostileModrinthPackWritesOnlyInsideItsFolder) {
                         {"dependencies", {{"minecraft", pack.game_version}}},
                         {"files", {file_entry("../escape-up.jar"), file_entry("/tmp/escape-abs.jar"),
                                    file_entry("C:/escape-drive.jar"), file_entry("mods/ok.jar")}}};
-    write_zip(pack.folder / "evil" / "evil.mrpack", {{"modrinth.index.json", index.dump()},
+    mirror::write_zip(pack.folder / "evil" / "evil.mrpack", {{"modrinth.index.json", index.dump()},
                                                     {"overrides/../escape-override.txt", "x"},
                                                     {"overrides//escape-abs.txt", "x"},
                                                     {"overrides/C:/escape-drive.txt", "x"},
@@ -264,7 +252,7 @@ TEST_F(PackInstallers, BrokenCurseForgeManifestsFailClearlyAndSaveNothing) {
     const stdfs::path zip = dir_ / "evil.zip";
     json evil = manifest;
     evil["files"] = json::array({{{"projectID", 320001}, {"fileID", 420001}}});
-    write_zip(zip, {{"manifest.json", evil.dump()},
+    mirror::write_zip(zip, {{"manifest.json", evil.dump()},
                     {"overrides/../escape-override.txt", "x"},
                     {"overrides//escape-abs.txt", "x"},
                     {"overrides/C:/escape-drive.txt", "x"},

@@ -36,7 +36,10 @@ JavaList java_list_from_json(const json& stored) {
     if (!stored.is_array()) return list;
     for (const auto& entry : stored) {
         if (!entry.is_object() || entry.size() != 1) continue;
-        const auto& [name, path] = *entry.items().begin();
+        // Copied out: the iteration proxy behind items() is a temporary of this statement.
+        const auto first = entry.begin();
+        const std::string name = first.key();
+        const json path = first.value();
         if (path.is_string()) list.emplace_back(name, path.get<std::string>());
     }
     return list;

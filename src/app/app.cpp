@@ -31,6 +31,8 @@ App::UpdateCheck& update_check() {
 App::App(MainWindow& page) : page_(page) { build(); }
 
 App::~App() {
+    // The window's ports die with it; workers still running (an install, a start) must not reach them.
+    if (core_) core_->detach_ports();
     App* self = this;
     live_app.compare_exchange_strong(self, nullptr);
 }
@@ -41,6 +43,8 @@ void App::set_update_check(UpdateCheck check) { update_check() = std::move(check
 
 void App::build() {
     live_app.store(this);
+    // A worker of the previous run may outlive the window too: it reports to nothing from now on.
+    if (core_) core_->detach_ports();
     // Paths, caches, settings, translations, profiles and the catalogue, in that order. A
     // worker of the previous run may still hold the old hub; it lets go when it ends.
     core_ = std::make_shared<AppCore>(AppPorts{

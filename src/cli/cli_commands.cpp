@@ -62,6 +62,12 @@ int list_versions(std::ostream& out) {
 int run_install(AppCore& app, Version& record, const std::string& what, std::ostream& out, std::ostream& err) {
     try {
         record.install();
+    } catch (const VersionKeyTaken& e) {
+        Logger::error("Refused to install " + what + ": " + e.what());
+        err << "error: "
+            << app.trans("version_key_taken", {{"name", record.name}, {"key", e.key()}, {"existing", e.existing_name()}})
+            << '\n';
+        return EXIT_FAILURE_CODE;
     } catch (const std::exception& e) {
         Logger::error("Failed to install " + what + ": " + e.what());
         err << "error: "
@@ -167,16 +173,7 @@ int install(AppCore& app, const std::vector<std::string>& args, std::ostream& ou
     }
     // The same record the install dialog builds: the installer fills in the rest and saves it.
     Version record(name, {{"name", name}, {"version", version}, {"client", kind}});
-    try {
-        record.install();
-    } catch (const std::exception& e) {
-        Logger::error("Failed to install " + kind + " " + version + ": " + e.what());
-        err << "error: " << app.trans("version_install_error", {{"client", kind}, {"version", version}, {"error", e.what()}})
-            << '\n';
-        return EXIT_FAILURE_CODE;
-    }
-    out << app.trans("version_install_success", {{"version", name}}) << '\n';
-    return EXIT_OK;
+    return run_install(app, record, kind + " " + version, out, err);
 }
 
 int launch(const std::string& name, std::ostream& out, std::ostream& err) {

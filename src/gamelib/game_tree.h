@@ -14,6 +14,11 @@ public:
     std::filesystem::path versions() const { return root_ / "versions"; }
     std::filesystem::path version_dir(const std::string& id) const { return versions() / id; }
     std::filesystem::path version_json(const std::string& id) const { return version_dir(id) / (id + ".json"); }
+    // Where a version's JSON waits while its files are installed: the JSON itself marks a complete
+    // install, so it takes its place only once everything else is there.
+    std::filesystem::path version_json_pending(const std::string& id) const {
+        return version_dir(id) / (id + ".json.pending");
+    }
     std::filesystem::path version_jar(const std::string& id) const { return version_dir(id) / (id + ".jar"); }
     std::filesystem::path natives(const std::string& id) const { return version_dir(id) / "natives"; }
     std::filesystem::path libraries() const { return root_ / "libraries"; }

@@ -57,6 +57,10 @@ void install_runtime(const std::string& name, const GameTree& tree, const Platfo
     if (!files.is_object()) throw GameLibError("The manifest of Java runtime " + name + " lists no files");
 
     auto home = tree.runtime_home(name, platform.runtime_key());
+    // Until the files are all in again, this runtime is not a complete one.
+    const auto marker = tree.runtime_base(name, platform.runtime_key()) / ".version";
+    std::error_code no_marker;
+    stdfs::remove(marker, no_marker);
     std::vector<http::DownloadItem> items;
     std::vector<stdfs::path> executables;
     std::vector<std::pair<stdfs::path, std::string>> links;
@@ -91,14 +95,28 @@ void install_runtime(const std::string& name, const GameTree& tree, const Platfo
         stdfs::create_symlink(target, path, error);
         if (error) throw GameLibError("Could not create link " + path.string() + ": " + error.message());
     }
+    // Each link's own target stays inside, but a chain of them (a link to ".", then one through
+    // it to "..") can still lead out: judge every link where it really ends.
+    for (const auto& [path, target] : links) {
+        // The target, not the link: a dangling link would count as a plain name inside.
+        if (fs::resolves_inside(home, path.parent_path() / target)) continue;
+        for (const auto& [created, ignored_target] : links) {
+            std::error_code ignored;
+            stdfs::remove(created, ignored);
+        }
+        throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + path.string());
+    }
     // Written last: a runtime with this record is complete.
-    fs::write_file_atomic(tree.runtime_base(name, platform.runtime_key()) / ".version",
-                          entry.value("version", json::object()).value("name", std::string()));
+    fs::write_file_atomic(marker, entry.value("version", json::object()).value("name", std::string()));
     callbacks.status("Installation complete");
 }
 
 std::optional<stdfs::path> runtime_executable(const std::string& name, const GameTree& tree, const Platform& platform) {
     if (!is_safe_version_id(name)) return std::nullopt;
+    // A runtime whose install did not complete may lack the libraries its java needs.
+    std::error_code no_marker;
+    if (!stdfs::is_regular_file(tree.runtime_base(name, platform.runtime_key()) / ".version", no_marker))
+        return std::nullopt;
     auto home = tree.runtime_home(name, platform.runtime_key());
     std::string java = "java" + platform.executable_suffix();
     for (const auto& candidate : {home / "bin" / java, home / "jre.bundle" / "Contents" / "Home" / "bin" / java}) {

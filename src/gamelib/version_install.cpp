@@ -1,5 +1,8 @@
 #include "gamelib/version_install.h"
 
+#include <map>
+#include <optional>
+
 #include "core/endpoints.h"
 #include "core/fs/atomic_file.h"
 #include "core/fs/confined_path.h"
@@ -20,17 +23,51 @@ RemoteFile remote_of(const json& download) {
             download.value("size", int64_t{-1})};
 }
 
-// Fetches the JSON of the version and of each parent that is not on disk yet.
-ResolvedVersion ensure_version_chain(const std::string& id, const GameTree& tree, const InstallCallbacks& callbacks) {
+struct VersionChain {
+    ResolvedVersion resolved;
+    std::vector<std::string> pending;  // members whose JSON waits in its pending place
+};
+
+std::optional<json> readable_json(const std::filesystem::path& file) {
+    auto text = fs::read_file(file);
+    return text ? parse_json_object(*text) : std::nullopt;
+}
+
+// The version and each parent. A JSON in its place marks a complete install and is used as it is;
+// any other member's JSON is taken from its pending place (a mod loader's installer writes it
+// there, an interrupted install left it) or fetched there.
+VersionChain ensure_version_chain(const std::string& id, const GameTree& tree, const InstallCallbacks& callbacks) {
+    VersionChain chain;
+    std::map<std::string, json> documents;
     std::string next = id;
-    for (size_t depth = 0; !next.empty() && depth < 16; ++depth) {
+    for (size_t depth = 0; !next.empty() && depth < 16 && !documents.count(next); ++depth) {
         if (!is_safe_version_id(next)) throw GameLibError("Invalid version id: '" + next + "'");
-        bool readable = false;
-        if (auto text = fs::read_file(tree.version_json(next))) readable = parse_json_object(*text).has_value();
-        if (!readable) download_version_json(tree, next, callbacks);
-        next = read_version_json(tree, next).value("inheritsFrom", std::string());
+        auto document = readable_json(tree.version_json(next));
+        if (!document) {
+            document = readable_json(tree.version_json_pending(next));
+            if (!document) {
+                download_version_json(tree, next, callbacks);
+                document = readable_json(tree.version_json_pending(next));
+                if (!document) throw GameLibError("Version JSON of " + next + " is not valid JSON");
+            }
+            chain.pending.push_back(next);
+        }
+        documents[next] = *document;
+        next = document->value("inheritsFrom", std::string());
     }
-    return resolve_version(tree, id);
+    chain.resolved = resolve_version_with(
+        [&](const std::string& member) {
+            auto found = documents.find(member);
+            return found != documents.end() ? found->second : read_version_json(tree, member);
+        },
+        id);
+    return chain;
+}
+
+// Parents first, the launched version last: each JSON in place names a complete version.
+void promote_pending_jsons(const GameTree& tree, const std::vector<std::string>& pending) {
+    for (auto member = pending.rbegin(); member != pending.rend(); ++member)
+        std::filesystem::rename(tree.version_json_pending(*member), tree.version_json(*member));
 }
 
 std::filesystem::path library_destination(const GameTree& tree, const RemoteFile& file) {
@@ -49,13 +86,15 @@ std::string safe_file_id(const std::string& id, const char* what) {
 void install_version(const std::string& id, const GameTree& tree, const Platform& platform,
                      const InstallCallbacks& callbacks) {
     callbacks.status("Installing " + id);
-    auto resolved = ensure_version_chain(id, tree, callbacks);
+    const auto chain = ensure_version_chain(id, tree, callbacks);
+    const auto& resolved = chain.resolved;
     const json& version = resolved.merged;
 
     std::vector<http::DownloadItem> items;
     // Each version of the chain that publishes a client jar gets it in its own folder.
     for (const auto& member : resolved.chain) {
-        json own = read_version_json(tree, member);
+        json own = readable_json(tree.version_json(member))
+                       .value_or(readable_json(tree.version_json_pending(member)).value_or(json::object()));
         json client = own.value("downloads", json::object()).value("client", json());
         if (client.is_object()) items.push_back(download_item(remote_of(client), tree.version_jar(member)));
     }
@@ -118,6 +157,7 @@ void install_version(const std::string& id, const GameTree& tree, const Platform
             callbacks.progress(++done);
         }
     }
+    promote_pending_jsons(tree, chain.pending);
     callbacks.status("Installation complete");
 }
 

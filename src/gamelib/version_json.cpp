@@ -68,6 +68,10 @@ json read_version_json(const GameTree& tree, const std::string& id) {
 }
 
 ResolvedVersion resolve_version(const GameTree& tree, const std::string& id) {
+    return resolve_version_with([&](const std::string& member) { return read_version_json(tree, member); }, id);
+}
+
+ResolvedVersion resolve_version_with(const std::function<json(const std::string& id)>& read, const std::string& id) {
     ResolvedVersion result;
     std::vector<json> documents;
     std::string next = id;
@@ -75,7 +79,7 @@ ResolvedVersion resolve_version(const GameTree& tree, const std::string& id) {
         if (std::find(result.chain.begin(), result.chain.end(), next) != result.chain.end() ||
             result.chain.size() >= MAX_CHAIN)
             throw GameLibError("Version " + id + " inherits from itself through " + next);
-        documents.push_back(read_version_json(tree, next));
+        documents.push_back(read(next));
         result.chain.push_back(next);
         next = documents.back().value("inheritsFrom", std::string());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Reads an installed version's JSON and folds in the versions it builds on ("inheritsFrom"),
 // giving the one document that installs and launch commands work from.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,8 @@ json read_version_json(const GameTree& tree, const std::string& id);
 // Reads `id` and every version it inherits from. Throws GameLibError for a missing parent or a
 // loop in the chain.
 ResolvedVersion resolve_version(const GameTree& tree, const std::string& id);
+// The same, with each document of the chain answered by `read` (an install resolves versions
+// whose JSON is not in place yet).
+ResolvedVersion resolve_version_with(const std::function<json(const std::string& id)>& read, const std::string& id);
 
 }  // namespace quelt::gamelib

@@ -24,7 +24,7 @@ void download_version_json(const GameTree& tree, const std::string& id, const In
     for (const auto& entry : fetch_version_list()) {
         if (!entry.is_object() || entry.value("id", std::string()) != id) continue;
         RemoteFile file{"", entry.value("url", std::string()), entry.value("sha1", std::string()), -1};
-        run_file_batch("Download " + id + " version JSON", {download_item(file, tree.version_json(id))}, callbacks);
+        run_file_batch("Download " + id + " version JSON", {download_item(file, tree.version_json_pending(id))}, callbacks);
         return;
     }
     throw GameLibError("Version " + id + " was not found in the version list");

@@ -14,8 +14,9 @@ namespace quelt::gamelib {
 // Throws GameLibError when the list cannot be fetched or read.
 json fetch_version_list();
 
-// Downloads versions/<id>/<id>.json from the version list, checked against its SHA-1.
-// Throws GameLibError for an id the list does not know.
+// Downloads the JSON of version `id` from the version list, checked against its SHA-1, to the
+// version's pending place (GameTree::version_json_pending). Throws GameLibError for an id the list
+// does not know.
 void download_version_json(const GameTree& tree, const std::string& id, const InstallCallbacks& callbacks);
 
 }  // namespace quelt::gamelib

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "core/fs/atomic_file.h"
+#include "core/fs/file_lock.h"
+#include "core/stored_json.h"
 #include "core/util/util_service.h"
 #include "models/logger.h"
 
@@ -24,6 +26,7 @@ Config::Config(const ConfigPlace& place) : path_(choose_path(place)) { reload();
 
 json Config::reload() {
     std::lock_guard lock(lock_);
+    changed_.clear();
     std::optional<std::string> text;
     try {
         text = fs::read_file(path_);
@@ -50,8 +53,22 @@ json Config::reload() {
 void Config::save() {
     std::lock_guard lock(lock_);
     try {
+        fs::FileLock file_lock(path_);
+        StoredObject stored = read_stored_object(path_);
+        json merged = data_;
+        if (stored.state == StoredObject::State::Valid) {
+            // The file is the truth for every key this process did not change.
+            merged = std::move(stored.value);
+            // In this store's order, so keys new to the file keep the order they were set in.
+            for (auto it = data_.begin(); it != data_.end(); ++it)
+                if (changed_.count(it.key())) merged[it.key()] = it.value();
+            for (const auto& key : changed_)
+                if (!data_.contains(key)) merged.erase(key);
+        }
         // Written through a temporary file so a crash or full disk never leaves half a file.
-        fs::write_file_atomic(path_, dump_json_file(data_, NonAscii::Keep));
+        fs::write_file_atomic(path_, dump_json_file(merged, NonAscii::Keep));
+        data_ = std::move(merged);
+        changed_.clear();
     } catch (const std::exception& e) {
         Logger::error("Unable to save config file '" + path_.string() + "': " + e.what());
     }
@@ -73,6 +90,7 @@ void Config::set(const std::string& key, const json& value, bool persist) {
     {
         std::lock_guard lock(lock_);
         data_[key] = value;
+        changed_.insert(key);
     }
     if (persist) save();
 }
@@ -81,7 +99,10 @@ void Config::update(const json& values, bool persist) {
     if (!values.is_object()) throw std::invalid_argument("Config::update needs a JSON object");
     {
         std::lock_guard lock(lock_);
-        for (const auto& [key, value] : values.items()) data_[key] = value;
+        for (const auto& [key, value] : values.items()) {
+            data_[key] = value;
+            changed_.insert(key);
+        }
     }
     if (persist) save();
 }
@@ -90,6 +111,7 @@ void Config::delete_key(const std::string& key, bool persist) {
     {
         std::lock_guard lock(lock_);
         data_.erase(key);
+        changed_.insert(key);
     }
     if (persist) save();
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,9 @@ public:
 
     // Re-reads the file; a missing, unreadable or damaged file gives an empty map.
     json reload();
-    // Writes the whole map; a failure is logged and the map keeps its changes.
+    // Writes the changes made since the last save over what the file holds now (read again under
+    // a lock shared with other processes), and the map then holds the result. A failure is logged
+    // and the map keeps its changes.
     void save();
 
     // The stored value, or `fallback` (null unless given).
@@ -52,6 +55,8 @@ private:
     std::filesystem::path path_;
     mutable std::recursive_mutex lock_;
     json data_ = json::object();
+    // Keys set or deleted here since the last save; another process may have changed the rest.
+    std::set<std::string> changed_;
 };
 
 }  // namespace quelt

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quelt {
@@ -43,6 +44,10 @@ public:
     // For the packaged program: everything written to file descriptors 1 and 2 becomes INFO and
     // ERROR records. The console output keeps the original standard output, so nothing loops.
     static void capture_standard_streams();
+    // Descriptors of standard output and error as they were before capture_standard_streams,
+    // or -1 each when nothing was captured. Programs the launcher starts (the game) write there:
+    // their output is theirs, not records of the launcher's log.
+    static std::pair<int, int> streams_before_capture();
 
     // For tests only: forget the current outputs and set up again with these folders in place
     // of the candidate places, with or without console output.

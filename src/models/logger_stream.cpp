@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -86,12 +87,24 @@ void LoggerStream::write(std::string_view text) {
     busy_ = false;
 }
 
+namespace {
+std::atomic<int> g_output_before_capture{-1};
+std::atomic<int> g_error_before_capture{-1};
+}  // namespace
+
+std::pair<int, int> Logger::streams_before_capture() {
+    return {g_output_before_capture.load(), g_error_before_capture.load()};
+}
+
 void Logger::capture_standard_streams() {
     static bool captured = false;
     static std::mutex once;
     std::lock_guard lock(once);
     if (captured) return;
     captured = true;
+    // Kept (closed on exec; a start hands them on explicitly) for the programs the launcher starts.
+    g_output_before_capture = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    g_error_before_capture = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     detail::keep_console_off_standard_output();
     // Never destroyed: the reader threads outlive every static object.
     static auto* out = new LoggerStream(LogLevel::Info);

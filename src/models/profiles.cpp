@@ -4,6 +4,8 @@
 
 #include "core/crypto/digest.h"
 #include "core/fs/atomic_file.h"
+#include "core/fs/file_lock.h"
+#include "core/stored_json.h"
 #include "core/util/util_service.h"
 #include "models/logger.h"
 
@@ -116,33 +118,31 @@ json Profiles::load() const {
 
 void Profiles::save_profiles() {
     std::lock_guard lock(mutex_);
-    save_locked();
+    update_locked([](json&) { return true; });
 }
 
-void Profiles::save_locked() {
+void Profiles::update_locked(const std::function<bool(json& records)>& change) {
+    fs::FileLock file_lock(file_);
+    StoredObject stored = read_stored_object(file_);
+    // A missing or damaged file (kept aside by the read) gives way to what this store holds.
+    json records = stored.state == StoredObject::State::Valid ? std::move(stored.value) : profiles_;
+    if (!change(records)) {
+        profiles_ = std::move(records);
+        return;
+    }
     json encrypted = json::object();
-    for (const auto& [key, record] : profiles_.items()) encrypted[key] = encrypt_record(record);
+    for (auto it = records.begin(); it != records.end(); ++it) encrypted[it.key()] = encrypt_record(it.value());
     fs::write_file_atomic(file_, dump_json_file(encrypted, NonAscii::Escape), /*owner_only=*/true);
     // Keeping the encrypted form spares re-encrypting (and rewriting) every token at each save.
     profiles_ = std::move(encrypted);
 }
 
-void Profiles::set_profile_locked(const std::string& key, const json& record) {
-    // Change a copy and adopt it only once it is on disk, so a failed write leaves the store
-    // exactly as the file still is.
-    json previous = profiles_;
-    profiles_[key] = encrypt_record(record);
-    try {
-        save_locked();
-    } catch (...) {
-        profiles_ = std::move(previous);
-        throw;
-    }
-}
-
 void Profiles::set_profile(const std::string& key, const json& record) {
     std::lock_guard lock(mutex_);
-    set_profile_locked(key, record);
+    update_locked([&](json& records) {
+        records[key] = record;
+        return true;
+    });
 }
 
 Result Profiles::create_profile(const std::string& key, json& data) {
@@ -169,17 +169,26 @@ Result Profiles::edit_profile(const std::string& key, const json& changes) {
     // The whole read-change-write runs under the lock, so a default chosen meanwhile on the
     // profiles page is not overwritten by an older copy of the record.
     std::lock_guard lock(mutex_);
-    if (!profiles_.contains(key)) return {false, texts_.trans("profile_not_found", {{"profile_key", key}})};
-    if (!changes.is_object() || changes.empty()) return {false, texts_.trans("no_update_data")};
-    json record = decrypt_record(profiles_[key]);
-    if (!record.is_object()) record = json::object();
-    for (const auto& [field, value] : changes.items()) record[field] = value;
+    if (!changes.is_object() || changes.empty()) {
+        if (!profiles_.contains(key)) return {false, texts_.trans("profile_not_found", {{"profile_key", key}})};
+        return {false, texts_.trans("no_update_data")};
+    }
+    bool found = false;
     try {
-        set_profile_locked(key, record);
+        update_locked([&](json& records) {
+            found = records.contains(key);
+            if (!found) return false;
+            json record = decrypt_record(records[key]);
+            if (!record.is_object()) record = json::object();
+            for (auto it = changes.begin(); it != changes.end(); ++it) record[it.key()] = it.value();
+            records[key] = record;
+            return true;
+        });
     } catch (const std::exception& e) {
         Logger::error("Cannot save profile " + key + ": " + e.what());
         return {false, texts_.trans("profile_save_failed")};
     }
+    if (!found) return {false, texts_.trans("profile_not_found", {{"profile_key", key}})};
     return {true, texts_.trans("profile_updated", {{"profile_key", key}})};
 }
 
@@ -191,14 +200,10 @@ json Profiles::get_profile(const std::string& key) const {
 
 bool Profiles::delete_profile(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (!profiles_.contains(key)) return true;
-    json previous = profiles_;
-    profiles_.erase(key);
     try {
-        save_locked();
+        update_locked([&](json& records) { return records.erase(key) > 0; });
         return true;
     } catch (const std::exception& e) {
-        profiles_ = std::move(previous);
         Logger::error("Cannot delete profile " + key + ": " + e.what());
         return false;
     }
@@ -206,15 +211,15 @@ bool Profiles::delete_profile(const std::string& key) {
 
 bool Profiles::set_default_profile(const std::string& key) {
     std::lock_guard lock(mutex_);
-    json previous = profiles_;
-    for (auto& [record_key, record] : profiles_.items()) {
-        if (record.is_object()) record["default"] = record_key == key;
-    }
     try {
-        save_locked();
+        update_locked([&](json& records) {
+            for (auto it = records.begin(); it != records.end(); ++it) {
+                if (it.value().is_object()) it.value()["default"] = it.key() == key;
+            }
+            return true;
+        });
         return true;
     } catch (const std::exception& e) {
-        profiles_ = std::move(previous);
         Logger::error("Cannot set default profile " + key + ": " + e.what());
         return false;
     }

@@ -3,6 +3,7 @@
 // account tokens encrypted by the per-machine key. Build one per application run; every change
 // is saved at once, and every read hands out a copy with plain tokens. Safe to use from any thread.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,8 +57,10 @@ private:
     json decrypt_value(const json& value) const;
     json encrypt_record(const json& record) const;
     json decrypt_record(const json& record) const;
-    void set_profile_locked(const std::string& key, const json& record);
-    void save_locked();
+    // Under the mutex: applies `change` to the records as the file holds them now (read again
+    // under a lock shared with other processes) and writes the result when `change` answers
+    // true. Throws when the file cannot be written; the store then keeps what it had.
+    void update_locked(const std::function<bool(json& records)>& change);
 
     const TextLookup& texts_;
     std::filesystem::path file_;

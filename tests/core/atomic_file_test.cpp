@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "core/fs/atomic_file.h"
@@ -38,6 +42,27 @@ TEST(AtomicFile, FailedReplaceLeavesTargetAndNoTemporary) {
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) { (void)e; ++entries; }
     EXPECT_EQ(entries, 1);
+}
+
+// A crash mid-download leaves a temporary file; the next run over the folder clears it, but never
+// one that a running process (another install, this one) is still writing.
+TEST(AtomicFile, StaleTemporariesOfEndedProcessesAreRemoved) {
+    test::TempDir dir;
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string mine = std::to_string(::getpid()), gone = std::to_string(ended);
+    const std::vector<std::string> kept = {"b.jar.tmp-" + mine + "-3-4", "c.jar.tmp-1-2-3", "d.tmp-x", "e.jar",
+                                           "f.jar.tmp-" + gone + "-1", "g.jar.tmp-" + gone + "-1-2-x"};
+    for (const auto& name : kept) test::write_text(dir / name, "x");
+    test::write_text(dir / ("a.jar.tmp-" + gone + "-1-2"), "half");
+    test::write_text(dir / ("versions.json.tmp-" + gone + "-0-999999"), "half");
+    EXPECT_EQ(fs::remove_stale_temporaries(dir.path()), 2u);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(fs::remove_stale_temporaries(dir / "missing"), 0u);
 }
 
 TEST(AtomicFile, ReadMissingGivesNoValueAndFolderThrows) {

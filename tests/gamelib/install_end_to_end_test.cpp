@@ -9,6 +9,8 @@
 #include "game_world.h"
 #include "gamelib/errors.h"
 #include "gamelib/gamelib.h"
+#include "gamelib/platform.h"
+#include "gamelib/runtime_install.h"
 #include "loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -166,6 +168,57 @@ TEST(InstallEndToEnd, ABadFileIsFetchedAgainThenFailsTheInstallAndNeverLands) {
     EXPECT_FALSE(stdfs::exists(stdfs::path(mc) / library));
     for (auto& entry : stdfs::recursive_directory_iterator(stdfs::path(mc) / "libraries/org/quelt/mirror/library-07"))
         EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+
+    // The failed install is not an installed version: its JSON never took its place.
+    const std::string id = mirror.world.version_id;
+    EXPECT_FALSE(stdfs::exists(stdfs::path(mc) / "versions" / id / (id + ".json")));
+    EXPECT_TRUE(get_installed_versions(mc).empty());
+
+    // Once the server is mended, the next install resumes: what already arrived is not fetched again.
+    std::reverse(bytes.begin(), bytes.end());
+    fs::write_file_atomic(served, bytes);
+    const std::string other = "/libraries/org/quelt/mirror/library-03/1.3.0/library-03-1.3.0.jar";
+    const size_t other_fetches = mirror.server.request_count(other);
+    const bool other_arrived = stdfs::exists(stdfs::path(mc) / other.substr(1));
+    install_minecraft_version(id, mc);
+    if (other_arrived) EXPECT_EQ(mirror.server.request_count(other), other_fetches);
+    EXPECT_TRUE(stdfs::exists(stdfs::path(mc) / "versions" / id / (id + ".json")));
+    EXPECT_FALSE(stdfs::exists(stdfs::path(mc) / "versions" / id / (id + ".json.pending")));
+    EXPECT_EQ(get_installed_versions(mc).size(), 1u);
+}
+
+// Each link of this runtime stays inside on its own; through the first, the second leads out.
+TEST(InstallEndToEnd, RuntimeLinksAreJudgedWhereTheirWholeChainEnds) {
+    test::TempDir dir;
+    stdfs::create_directories(dir / "served");
+    mirror::LoopbackServer server;
+    server.serve_directory("/", dir / "served");
+    server.start();
+    const json manifest = {{"files",
+                            {{"bin", {{"type", "directory"}}},
+                             {"here", {{"type", "link"}, {"target", "."}}},
+                             {"bin/out", {{"type", "link"}, {"target", "../here/../escape"}}},
+                             {"up", {{"type", "link"}, {"target", "here/../escape"}}}}}};
+    test::write_text(dir / "served" / "manifest.json", manifest.dump());
+    json all = json::object();
+    all[current_platform().runtime_key()]["jre-hostile"] =
+        json::array({{{"manifest", {{"url", server.base_url() + "/manifest.json"}}}, {"version", {{"name", "1"}}}}});
+    test::write_text(dir / "served" / "all.json", all.dump());
+    Endpoints saved = endpoints(), pointed = saved;
+    pointed.java_runtime_list = server.base_url() + "/all.json";
+    set_endpoints(pointed);
+
+    const GameTree tree(dir / "mc");
+    try {
+        install_runtime("jre-hostile", tree, current_platform(), {});
+        FAIL() << "a runtime whose links lead out was installed";
+    } catch (const GameLibError& error) {
+        EXPECT_NE(std::string(error.what()).find("link leaving its folder"), std::string::npos) << error.what();
+    }
+    set_endpoints(saved);
+    EXPECT_FALSE(runtime_info("jre-hostile", tree, current_platform()));
+    const auto home = tree.runtime_home("jre-hostile", current_platform().runtime_key());
+    EXPECT_FALSE(stdfs::is_symlink(stdfs::symlink_status(home / "up")));
 }
 
 TEST(InstallEndToEnd, UnknownVersionAndDeadServerAreClearErrors) {

@@ -60,7 +60,36 @@ TEST_F(ConfigTest, DamagedFilesGiveEmptySettingsAndAreReplacedOnlyAtTheNextSave)
         EXPECT_EQ(test::read_text(file), content);  // nothing lost by merely starting
         config.set("auto_update", "no");
         EXPECT_EQ(test::read_text(file), "{\n    \"auto_update\": \"no\"\n}");
+        // The damaged settings are kept for the user before they are replaced.
+        bool kept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("config.json.damaged-"))
+                kept = kept || test::read_text(entry.path()) == content;
+        }
+        EXPECT_TRUE(kept || content.empty());
     }
+}
+
+// Another process (the command line, a second window) changes other keys between this one's
+// load and its save: both changes survive, and this store then sees the other's.
+TEST_F(ConfigTest, SavesKeepWhatAnotherProcessWroteMeanwhile) {
+    Config window({.storage_dir = dir.path()});
+    Config command_line({.storage_dir = dir.path()});
+    window.set("lang", "uk_UA");
+    command_line.set("java_versions", json::array({{{"Java 17", "/usr/bin/java"}}}));
+    window.set("default_max_ram_gb", 4, /*persist=*/false);
+    window.delete_key("gone", /*persist=*/false);
+    window.save();
+    Config fresh({.storage_dir = dir.path()});
+    EXPECT_EQ(fresh.get("lang"), "uk_UA");
+    EXPECT_EQ(fresh.get("java_versions"), json::array({{{"Java 17", "/usr/bin/java"}}}));
+    EXPECT_EQ(fresh.get("default_max_ram_gb"), 4);
+    EXPECT_EQ(window.get("java_versions"), fresh.get("java_versions"));
+
+    // A key this store deleted stays deleted even though the file still had it.
+    command_line.set("gone", true);
+    window.delete_key("gone");
+    EXPECT_FALSE(Config({.storage_dir = dir.path()}).contains("gone"));
 }
 
 TEST_F(ConfigTest, UnreadableAndUnwritablePlaceIsLoggedAndTheChangeLivesInMemory) {

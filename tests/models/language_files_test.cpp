@@ -102,6 +102,7 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"version_exists", {"name"}},
     {"version_install_error", {"client", "version", "error"}},
     {"version_install_success", {"version"}},
+    {"version_key_taken", {"name", "key", "existing"}},
     {"version_integrity_check_failed", {"version"}},
     {"version_not_installed_message", {"version"}},
     {"version_settings_title", {"version"}},
@@ -142,6 +143,8 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         auto expected = ALL_KEYS;
         // Texts the launcher needs beyond the original set: a profile that could not be saved.
         expected.insert("profile_save_failed");
+        // ... and a name whose folder key another version already holds.
+        expected.insert("version_key_taken");
         EXPECT_EQ(keys, expected);
     }
 }

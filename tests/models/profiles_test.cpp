@@ -206,7 +206,32 @@ TEST_F(ProfilesTest, DamagedFileGivesNoProfilesAndIsReplacedOnlyAtTheNextSave) {
         json data = offline("Alex");
         ASSERT_TRUE(profiles.create_profile("Alex", data).status);
         EXPECT_EQ(on_disk().size(), 1u);
+        bool kept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
+            if (entry.path().filename().string().starts_with("profiles.json.damaged-"))
+                kept = kept || test::read_text(entry.path()) == damaged;
+        }
+        EXPECT_TRUE(kept) << "the damaged file is kept before it is replaced: " << damaged;
     }
+}
+
+// Two stores on one file stand for the window and the command line: each sees the other's
+// records at its next change, and neither write drops the other's.
+TEST_F(ProfilesTest, StoresOfTwoProcessesKeepEachOthersRecords) {
+    auto window = store(key_);
+    auto command_line = store(key_);
+    json alex = offline("Alex"), steve = account("Steve");
+    ASSERT_TRUE(window.create_profile("Alex", alex).status);
+    ASSERT_TRUE(command_line.create_profile("Steve", steve).status);
+    ASSERT_TRUE(window.set_default_profile("Steve"));
+    auto all = store(key_).get_all_profiles();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all["Steve"]["access_token"], "eyJhbGciOiJIUzI1NiJ9.access");
+    EXPECT_EQ(all["Steve"]["default"], true);
+    EXPECT_EQ(all["Alex"]["default"], false);
+    EXPECT_TRUE(command_line.delete_profile("Alex"));
+    EXPECT_FALSE(window.edit_profile("Alex", {{"name", "Alex2"}}).status);
+    EXPECT_EQ(store(key_).get_all_profiles().size(), 1u);
 }
 
 TEST_F(ProfilesTest, FailedWriteReportsFailureAndKeepsTheStore) {

@@ -7,6 +7,7 @@
 #include "app/startup_rules.h"
 #include "app_harness.h"
 #include "models/config.h"
+#include "models/profiles.h"
 #include "pages/home_page.h"
 
 namespace quelt {
@@ -130,6 +131,32 @@ TEST(AppRun, StaleJavaListIsScannedAgainInTheBackground) {
     // The old list is in use until the scan has stored its answer with a fresh time.
     ASSERT_TRUE(pump_until([&] { return last_java_scan(app.core().config().get("java_versions_last_scan")) > 0; }, 20000));
     EXPECT_EQ(java_list_from_json(app.core().config().get("java_versions")), app.java_versions());
+}
+
+// Start, quit, start again on what the first run wrote (its Java scan, a profile, a version):
+// the second start must read it all back.
+TEST(AppRun, StartsAgainOnTheFilesItsFirstRunWrote) {
+    AppHarness harness(json{{"show_queltcraft_versions", "no"}, {"java_versions_last_scan", "not a number"}},
+                       {{"Old", {{"name", "Old"}, {"version", "1.20.1"}, {"client", "Minecraft"}}}});
+    App& first = harness.start();
+    ASSERT_TRUE(pump_until([&] { return last_java_scan(first.core().config().get("java_versions_last_scan")) > 0; }, 20000));
+    json steve = {{"name", "Steve"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+    ASSERT_TRUE(first.core().profiles().create_profile("Steve", steve).status);
+    ASSERT_TRUE(first.core().profiles().set_default_profile("Steve"));
+    const JavaList scanned = first.java_versions();
+    harness.app.reset();
+    harness.window.reset();
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        App& again = harness.start();
+        EXPECT_EQ(again.java_versions(), scanned);
+        ASSERT_TRUE(again.core().profiles().get_default_profile());
+        EXPECT_EQ((*again.core().profiles().get_default_profile())["name"], "Steve");
+        EXPECT_EQ(qobject_cast<Home*>(harness.window->current_page())->cards_data().size(), 1u);
+        harness.app.reset();
+        harness.window.reset();
+    }
 }
 
 TEST(AppRun, UpdateCheckRunsTwoSecondsAfterStartWhenAllowed) {

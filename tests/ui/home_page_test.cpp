@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app_harness.h"
 #include "core/versions/versions.h"
@@ -104,6 +107,25 @@ TEST(HomePage, AFailedPackInstallIsReportedWithItsError) {
         return false;
     }));
     EXPECT_FALSE(app.is_install_session());
+}
+
+// The player closes the launcher while a pack installs: the worker goes on and finishes, and its
+// progress and notices must reach nothing rather than the freed window (the sanitizers watch).
+TEST(HomePage, ClosingTheWindowDuringAPackInstallTouchesNothingFreed) {
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    harness.server.get("/api/mods/pack-a", test::stalling_handler("", std::chrono::milliseconds(1500), "[]"));
+    App& app = harness.start();
+    std::atomic<bool> finished = false;
+    home_of(harness).start_version(make_placeholder({"pack-a", "Pack A", std::nullopt}), [&] { finished = true; });
+    ASSERT_TRUE(pump_until([&] { return harness.server.request_count("/api/mods/pack-a") > 0; }, 10000));
+    std::shared_ptr<AppCore> core = app.core_handle();
+    harness.app.reset();
+    harness.window.reset();
+    for (int i = 0; i < 400 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(core->is_install_session());
+    test::pump();  // whatever the worker queued for the window runs now, and must find it gone
 }
 
 }  // namespace

@@ -11,29 +11,9 @@ namespace quelt {
 
 std::atomic<AppCore*> AppCore::instance_{nullptr};
 
-// Stand-ins for ports a front end did not hand in: a headless run still needs a session flag.
-struct AppCore::SilentPorts : ProgressSink, Notifier, InstallSession {
-    void show(const std::string&, double, double) override {}
-    void update_progress(double, double) override {}
-    void installation_complete(const std::optional<std::string>&, bool) override {}
-    void hide() override {}
-    void reset_closed_manually() override {}
-    void show_alert(const std::string&, bool) override {}
-    void show_confirm(const std::string&, const std::string&, std::function<void(bool)> callback) override {
-        if (callback) callback(false);
-    }
-    bool is_open() const override { return open_flag; }
-    void open() override { open_flag = true; }
-    void close() override { open_flag = false; }
-    std::atomic<bool> open_flag{false};
-};
-
-AppCore::AppCore(AppPorts ports) : silent_(std::make_unique<SilentPorts>()) {
+AppCore::AppCore(AppPorts ports)
+    : ports_(std::make_unique<PortSwitch>(ports.progressbar, ports.alert, ports.install_session, ports.window)) {
     instance_.store(this);
-    progressbar_ = ports.progressbar ? ports.progressbar : silent_.get();
-    alert_ = ports.alert ? ports.alert : silent_.get();
-    install_session_ = ports.install_session ? ports.install_session : silent_.get();
-    window_ = ports.window;
 
     util::init();
     // A restart must not keep installers or texts built for the previous paths and settings.
@@ -60,18 +40,26 @@ std::string AppCore::trans(const std::string& key, const NamedValues& values) co
     return texts_->trans(key, values);
 }
 
-void AppCore::open_install_session() { install_session_->open(); }
+ProgressSink& AppCore::progressbar() { return *ports_; }
+Notifier& AppCore::alert() { return *ports_; }
+void AppCore::detach_ports() { ports_->detach(); }
+
+void AppCore::open_install_session() {
+    std::lock_guard lock(session_mutex_);
+    if (session_depth_++ == 0) ports_->open();
+}
 
 void AppCore::close_install_session() {
-    progressbar_->installation_complete(std::nullopt);
-    install_session_->close();
+    std::lock_guard lock(session_mutex_);
+    if (session_depth_ == 0) return;  // an unmatched close must not end someone else's session
+    if (--session_depth_ > 0) return;
+    ports_->installation_complete(std::nullopt, true);
+    ports_->close();
 }
 
-bool AppCore::is_install_session() const { return install_session_->is_open(); }
+bool AppCore::is_install_session() const { return ports_->is_open(); }
 
-void AppCore::stop() {
-    if (window_) window_->stop();
-}
+void AppCore::stop() { ports_->stop(); }
 
 std::optional<json> AppCore::get_default_profile_data() const {
     auto profile = profiles_->get_default_profile();

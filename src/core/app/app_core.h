@@ -4,9 +4,11 @@
 // AppCore::instance()) and keeps it alive for the run; installers and the launch reach it there.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "core/app/port_switch.h"
 #include "core/app/window_control.h"
 #include "core/json_text.h"
 #include "core/ports.h"
@@ -45,11 +47,16 @@ public:
     const TextLookup& texts() const { return *texts_; }
     std::string trans(const std::string& key, const NamedValues& values = {}) const;
 
-    ProgressSink& progressbar() { return *progressbar_; }
-    Notifier& alert() { return *alert_; }
+    ProgressSink& progressbar();
+    Notifier& alert();
+    // Every port falls silent from now on: the front end is about to destroy them. Workers that
+    // outlive the window keep the hub and go on talking to nothing.
+    void detach_ports();
 
+    // Sessions nest: a pack install opens one around its base installer's own. The flag is set
+    // by the outermost open and cleared, with the overlay's completion state, only by the close
+    // that matches it.
     void open_install_session();
-    // Shows the overlay's completion state, then clears the flag.
     void close_install_session();
     bool is_install_session() const;
 
@@ -61,12 +68,9 @@ public:
     std::optional<json> get_default_profile_data() const;
 
 private:
-    struct SilentPorts;
-    std::unique_ptr<SilentPorts> silent_;
-    ProgressSink* progressbar_;
-    Notifier* alert_;
-    InstallSession* install_session_;
-    WindowControl* window_;
+    std::unique_ptr<PortSwitch> ports_;
+    std::mutex session_mutex_;
+    int session_depth_ = 0;
     std::unique_ptr<Config> config_;
     std::unique_ptr<TextLookup> texts_;
     std::unique_ptr<Profiles> profiles_;

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <limits>
+#include <string_view>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -25,6 +29,48 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
     auto name = target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                 std::to_string(counter++) + "-" + std::to_string(rng() % 1000000);
     return target.parent_path() / name;
+}
+
+namespace {
+
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+
+// The process id in a name made by temporary_sibling ("<name>.tmp-<pid>-<n>-<r>"), else none.
+std::optional<pid_t> temporary_owner(const std::string& name) {
+    const auto mark = name.rfind(TEMPORARY_MARK);
+    if (mark == std::string::npos) return std::nullopt;
+    std::string_view rest(name);
+    rest.remove_prefix(mark + TEMPORARY_MARK.size());
+    long long numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto end = rest.find('-');
+        const auto part = rest.substr(0, i < 2 ? end : std::string_view::npos);
+        if (part.empty() || part.size() > 18 || part.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        numbers[i] = std::stoll(std::string(part));
+        if (i < 2) {
+            if (end == std::string_view::npos) return std::nullopt;
+            rest.remove_prefix(end + 1);
+        }
+    }
+    if (numbers[0] <= 0 || numbers[0] > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return static_cast<pid_t>(numbers[0]);
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+size_t remove_stale_temporaries(const std::filesystem::path& folder) {
+    size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto owner = temporary_owner(it->path().filename().string());
+        if (!owner || *owner == ::getpid() || process_runs(*owner)) continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && std::filesystem::remove(it->path(), ignored)) ++removed;
+    }
+    return removed;
 }
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view data, bool owner_only) {
@@ -48,10 +94,12 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view data,
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
+    // Both run whatever the first answers: a failed fsync must not leak the descriptor.
+    const int sync_err = ::fsync(fd) != 0 ? errno : 0;
+    const int close_err = ::close(fd) != 0 ? errno : 0;
+    if (sync_err || close_err) {
         ::unlink(tmp.c_str());
-        throw os_error("cannot write file", tmp, err);
+        throw os_error("cannot write file", tmp, sync_err ? sync_err : close_err);
     }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);

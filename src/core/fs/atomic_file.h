@@ -20,4 +20,9 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // A fresh, unused name beside `target` for a file that will later be renamed onto it.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 
+// Removes the files in `folder` that temporary_sibling named for a process that no longer runs
+// (left by a crash or a killed install). Files of running processes stay. Never throws; answers
+// how many were removed.
+size_t remove_stale_temporaries(const std::filesystem::path& folder);
+
 }  // namespace quelt::fs

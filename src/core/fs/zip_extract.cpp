@@ -35,7 +35,10 @@ bool excluded(const std::string& name, const ExtractOptions& options) {
     return options.accept && !options.accept(name);
 }
 
-void write_member(zip_t* archive, zip_uint64_t index, const std::string& name, const std::filesystem::path& path) {
+// `budget` is what the extraction may still write; counted from the bytes really unpacked, since
+// the sizes the archive declares can lie.
+void write_member(zip_t* archive, zip_uint64_t index, const std::string& name, const std::filesystem::path& path,
+                  std::uint64_t& budget, std::uint64_t limit) {
     std::unique_ptr<zip_file_t, FileCloser> member(zip_fopen_index(archive, index, 0));
     if (!member) throw ZipError("Cannot open archive member " + name + ": " + zip_strerror(archive));
     auto temporary = temporary_sibling(path);
@@ -44,7 +47,13 @@ void write_member(zip_t* archive, zip_uint64_t index, const std::string& name, c
         if (!out) throw ZipError("Cannot write " + temporary.string());
         char buffer[64 * 1024];
         zip_int64_t count;
-        while ((count = zip_fread(member.get(), buffer, sizeof buffer)) > 0) out.write(buffer, count);
+        while ((count = zip_fread(member.get(), buffer, sizeof buffer)) > 0) {
+            if (static_cast<std::uint64_t>(count) > budget)
+                throw ZipError("The archive unpacks to more than " + std::to_string(limit / (1024 * 1024)) +
+                               " MiB; stopped at " + name);
+            budget -= static_cast<std::uint64_t>(count);
+            out.write(buffer, count);
+        }
         // libzip checks the member's CRC at its end and reports a mismatch as a read error.
         if (count < 0) throw ZipError("Archive member " + name + " is damaged: " + zip_file_strerror(member.get()));
         out.close();
@@ -73,6 +82,7 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
     std::filesystem::create_directories(target);
 
     ExtractReport report;
+    std::uint64_t budget = options.max_total_bytes;
     zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         auto index = static_cast<zip_uint64_t>(i);
@@ -102,7 +112,7 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
         }
         std::filesystem::create_directories(directory ? path : path.parent_path());
         if (directory) continue;
-        write_member(archive.get(), index, name, path);
+        write_member(archive.get(), index, name, path, budget, options.max_total_bytes);
         if (mode & UNIX_OWNER_EXEC)
             std::filesystem::permissions(path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
                                                    std::filesystem::perms::others_exec,

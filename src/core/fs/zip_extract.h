@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's one way to unpack a zip archive (natives, modpacks, imports). Every member is
 // kept inside the target folder; unsafe members are skipped and reported, never written.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -22,6 +23,9 @@ struct ExtractOptions {
     // When set ("overrides/"), only members under it are unpacked, each with the prefix removed;
     // the prefix's own folder entry is passed over. Reports still name members as stored.
     std::string member_prefix;
+    // The most bytes the whole extraction may write. An archive of a few kilobytes can claim
+    // gigabytes (a "zip bomb"); the real packs the launcher unpacks stay far below this.
+    std::uint64_t max_total_bytes = 4ull * 1024 * 1024 * 1024;
 };
 
 struct SkippedMember {
@@ -35,8 +39,9 @@ struct ExtractReport {
 };
 
 // Unpacks `archive` into `target` (created if missing). Each file is written to a temporary
-// sibling and renamed into place. Throws ZipError when the archive cannot be read or a member
-// is damaged; files written before that stay, and no partial file is left.
+// sibling and renamed into place. Throws ZipError when the archive cannot be read, a member
+// is damaged or the files would pass `max_total_bytes`; files written before that stay, and no
+// partial file is left.
 ExtractReport extract_zip(const std::filesystem::path& archive, const std::filesystem::path& target,
                           const ExtractOptions& options = {});
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include "core/util/process_spawn.h"
+#include "models/logger.h"
 #endif
 
 namespace quelt {
@@ -61,8 +62,12 @@ void start_detached_process(const std::vector<std::string>& command, const std::
 #else
 
 void start_detached_process(const std::vector<std::string>& command, const std::filesystem::path& working_dir) {
+    // Not the pipes that turn the launcher's own output into log records: the game prints a lot,
+    // which would push the launcher's records out of the rotated log, and once the launcher exits
+    // nobody would read those pipes any more.
+    const auto [output, error] = Logger::streams_before_capture();
     spawn_process(command, {.working_dir = working_dir, .new_session = true, .quiet_input = true,
-                            .close_other_files = true});
+                            .close_other_files = true, .output_fd = output, .error_fd = error});
 }
 
 #endif

@@ -1,6 +1,8 @@
 #include "core/game/launch_options.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "core/util/util_service.h"
@@ -15,9 +17,16 @@ namespace {
 
 // A whole number from a JSON number or from text that is nothing but digits.
 std::optional<long long> whole_number(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        if (number > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+        return static_cast<long long>(number);
+    }
     if (value.is_number_integer()) return value.get<long long>();
     if (value.is_number_float()) {
         double d = value.get<double>();
+        // Converting a double outside the range of long long (or NaN) is undefined: refuse it first.
+        if (!std::isfinite(d) || d <= -9.2e18 || d >= 9.2e18) return std::nullopt;
         if (d == static_cast<double>(static_cast<long long>(d))) return static_cast<long long>(d);
         return std::nullopt;
     }

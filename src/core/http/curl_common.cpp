@@ -49,7 +49,12 @@ void ensure_curl_ready() {
     });
 }
 
-void apply_common_options(CURL* easy, bool follow_redirects, double connect_timeout_sec) {
+void apply_common_options(CURL* easy, const std::string& url, bool follow_redirects, double connect_timeout_sec) {
+    // Addresses come from outside (pack records, server answers): file://, ftp:// and the rest
+    // of curl's schemes would reach the disk or other services.
+    const bool secure = url.size() >= 6 && (url.compare(0, 6, "https:") == 0 || url.compare(0, 6, "HTTPS:") == 0);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_SHARE, shared_cache().handle());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -13,9 +13,10 @@ inline constexpr const char* USER_AGENT = "QueltLauncher/" QUELT_LAUNCHER_VERSIO
 // Runs curl_global_init exactly once, whichever thread asks first.
 void ensure_curl_ready();
 
-// Sets what every transfer needs: the shared cache, TLS verification, no signals, the
-// User-Agent, redirects (when `follow_redirects`) and the connect time-out.
-void apply_common_options(CURL* easy, bool follow_redirects, double connect_timeout_sec);
+// Sets what every transfer of `url` needs: the shared cache, TLS verification, no signals, the
+// User-Agent, redirects (when `follow_redirects`) and the connect time-out. Only http and https
+// are spoken, and a transfer that starts on https is never redirected to plain http.
+void apply_common_options(CURL* easy, const std::string& url, bool follow_redirects, double connect_timeout_sec);
 
 // "No byte for this long" bookkeeping: transfers call touch() on every movement and ask
 // expired() between polls, which gives sub-second precision without curl's 1 s low-speed timer.

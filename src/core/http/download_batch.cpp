@@ -193,7 +193,7 @@ private:
 
         CURL* easy = take_handle();
         transfer->easy = easy;
-        detail::apply_common_options(easy, true, options_.connect_timeout.value_or(fallback));
+        detail::apply_common_options(easy, item.url, true, options_.connect_timeout.value_or(fallback));
         curl_easy_setopt(easy, CURLOPT_URL, item.url.c_str());
         curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
@@ -384,6 +384,10 @@ bool destination_matches(const DownloadItem& item, bool verify_sha1) {
 
 DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options) {
     detail::ensure_curl_ready();
+    // What an earlier, killed run left half-written in these folders would otherwise stay for ever.
+    std::set<stdfs::path> folders;
+    for (const auto& item : items) folders.insert(item.destination.parent_path());
+    for (const auto& folder : folders) fs::remove_stale_temporaries(folder);
     return Batch(items, options).run();
 }
 

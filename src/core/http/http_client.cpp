@@ -13,6 +13,9 @@ namespace {
 
 constexpr double INITIAL_DEFAULT_TIMEOUT_SEC = 30.0;
 constexpr size_t MAX_ERROR_BODY = 64 * 1024;
+// Answers kept in memory are metadata; the largest real ones (version manifests, runtime lists,
+// big pack indexes) stay well below this. Files stream to a sink and have no such cap.
+constexpr size_t MAX_ANSWER_BYTES = 64 * 1024 * 1024;
 constexpr long POLL_INTERVAL_MS = 25;
 
 std::atomic<double> g_default_timeout{INITIAL_DEFAULT_TIMEOUT_SEC};
@@ -63,6 +66,7 @@ struct Exchange {
     Response response;
     std::string error_body;
     bool sink_stopped = false;
+    bool too_large = false;
     curl_off_t seen_down = 0, seen_up = 0;
     std::exception_ptr sink_failure;
 
@@ -98,6 +102,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         return piece.size();
     }
     if (exchange.sink == nullptr) {
+        if (exchange.response.body.size() + piece.size() > MAX_ANSWER_BYTES) {
+            exchange.too_large = true;
+            return 0;  // makes curl stop with a write error
+        }
         exchange.response.body.append(piece);
         return piece.size();
     }
@@ -138,7 +146,7 @@ Response perform(const std::string& url, const RequestOptions& options, const Bo
     exchange.sink = sink;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
-    detail::apply_common_options(easy, options.follow_redirects, options.connect_timeout.value_or(fallback));
+    detail::apply_common_options(easy, full_url, options.follow_redirects, options.connect_timeout.value_or(fallback));
     curl_easy_setopt(easy, CURLOPT_URL, full_url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -185,6 +193,11 @@ Response perform(const std::string& url, const RequestOptions& options, const Bo
 
     if (exchange.sink_failure) std::rethrow_exception(exchange.sink_failure);
     if (exchange.sink_stopped) throw HttpError(Category::Aborted, 0, "Transfer of " + full_url + " was stopped");
+    if (exchange.too_large) {
+        throw HttpError(Category::Decode, 0,
+                        "The answer of " + full_url + " is larger than " +
+                            std::to_string(MAX_ANSWER_BYTES / (1024 * 1024)) + " MiB");
+    }
     if (idle_expired) {
         throw HttpError(Category::Network, 0,
                         "No data from " + full_url + " for " + std::to_string(exchange.idle.seconds()) + " s");

@@ -8,7 +8,7 @@
 // unless the request's own headers name another. Time-outs: `connect_timeout` bounds the TCP/TLS
 // set-up, `idle_timeout` bounds any wait without a byte in either direction (counted from the
 // start of the request, checked every few tens of milliseconds); both fall back to
-// default_timeout(), which is 30 s until the start-up connectivity check lowers it. There is no
+// default_timeout(), 30 s unless set_default_timeout() says otherwise. There is no
 // limit on the total time of a transfer that keeps moving. DNS answers and TLS sessions are shared
 // by all threads; live connections are kept per thread (sharing them across threads is not safe
 // in libcurl).
@@ -80,8 +80,7 @@ Response post_json(const std::string& url, const json& body, const RequestOption
 Response stream(const std::string& url, const BodySink& sink, const RequestOptions& options = {},
                 const std::optional<Pairs>& form = std::nullopt);
 
-// Process-wide connect and idle time-out for requests that set none (the start-up connectivity
-// check sets it). Thread-safe.
+// Process-wide connect and idle time-out for requests that set none. Thread-safe.
 void set_default_timeout(double seconds);
 double default_timeout();
 

@@ -11,6 +11,7 @@
 #include "gamelib/gamelib.h"
 #include "gamelib/libraries.h"
 #include "gamelib/platform.h"
+#include "gamelib/version_json.h"
 #include "models/logger.h"
 
 namespace quelt {
@@ -154,20 +155,31 @@ bool IntegrityChecker::_check_version_jar(const std::string& version_id) const {
 bool IntegrityChecker::_check_libraries(const std::string& version_id) const {
     try {
         const gamelib::GameTree tree(minecraft_dir_);
-        json manifest = read_manifest(tree.version_json(version_id));
-        if (!manifest.is_object()) throw std::runtime_error("the version manifest is not a JSON object");
+        // The whole chain: a mod loader's version names only its own libraries, and the game's
+        // come from the version it inherits from.
+        const json manifest = gamelib::resolve_version(tree, version_id).merged;
         const json libraries = manifest.value("libraries", json::array());
         if (!libraries.is_array()) throw std::runtime_error("\"libraries\" is not a list");
         // Only what the game library installs for this platform: entries whose rules exclude it
         // are never fetched, so counting them would report an intact version as damaged.
         const auto selected = gamelib::select_libraries(libraries, gamelib::current_platform(),
                                                         endpoints().mojang_libraries);
+        std::vector<const gamelib::RemoteFile*> files;
+        for (const auto& library : selected.classpath) files.push_back(&library);
+        for (const auto& native : selected.natives) files.push_back(&native.file);
+        // A stat each, no hashing: this runs before every launch.
         size_t missing_count = 0;
-        for (const auto& library : selected.classpath) {
-            const auto lib_path = tree.libraries() / library.path;
+        for (const auto* file : files) {
+            const auto lib_path = tree.libraries() / file->path;
             std::error_code error;
-            if (stdfs::is_regular_file(lib_path, error)) continue;
-            if (++missing_count <= 3) Logger::debug("Missing library: " + lib_path.string());
+            const auto status = stdfs::status(lib_path, error);
+            bool present = !error && stdfs::is_regular_file(status);
+            if (present && file->size >= 0) {
+                const auto size = stdfs::file_size(lib_path, error);
+                present = !error && size == static_cast<uintmax_t>(file->size);
+            }
+            if (present) continue;
+            if (++missing_count <= 3) Logger::debug("Missing or incomplete library: " + lib_path.string());
         }
         if (missing_count > 0) {
             Logger::debug("Found " + std::to_string(missing_count) + " missing libraries");
@@ -231,7 +243,7 @@ bool IntegrityChecker::quick_check_version(const std::string& version_id, const 
                                            bool assume_installed) const {
     if (!assume_installed && !_is_version_installed(version_id)) return false;
     return _check_version_manifest(version_id) && _check_version_jar(version_id) &&
-           _check_java_runtime(version_id, mc_version);
+           _check_libraries(version_id) && _check_java_runtime(version_id, mc_version);
 }
 
 IntegrityResult IntegrityChecker::check_version(const std::string& version_id,

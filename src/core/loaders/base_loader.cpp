@@ -70,7 +70,10 @@ stdfs::path BaseLoader::loaders_path(const std::optional<std::string>& version_i
 
 bool BaseLoader::loader_exists(const std::optional<std::string>& version_id) const {
     std::error_code ec;
-    return stdfs::exists(loaders_path(version_id), ec);
+    if (!version_id) return stdfs::exists(loaders_path(), ec);
+    // The version's JSON goes in place last: a folder without it is an interrupted install that
+    // the next install resumes.
+    return stdfs::is_regular_file(loaders_path(version_id) / (*version_id + ".json"), ec);
 }
 
 std::optional<gamelib::InstallCallbacks> BaseLoader::install_callback() const {
@@ -114,8 +117,7 @@ void BaseLoader::update_progress(const std::string& status, double progress, dou
 }
 
 void BaseLoader::_install_minecraft_if_needed(const std::string& mc_version) {
-    std::error_code ec;
-    if (stdfs::is_directory(loaders_path(mc_version), ec)) {
+    if (loader_exists(mc_version)) {
         Logger::info("Minecraft " + mc_version + " already installed");
         return;
     }

@@ -248,6 +248,13 @@ void QueltCraftLoader::sync_mods(Version& record, const std::string& pack_id) {
     stdfs::path version_dir = record.path && !record.path->empty() ? stdfs::path(*record.path) : get_game_path(record.version_id);
     if (version_dir.is_relative()) version_dir = minecraft_dir_ / version_dir;
     const stdfs::path mods = version_dir / "mods";
+    // The sync deletes files it does not know: through a link to another folder (a shared mods
+    // folder, a home directory) it would delete the user's own files.
+    if (!fs::resolves_inside(version_dir, mods)) {
+        Logger::warning("Not synchronising mods of " + pack_id + ": " + mods.string() +
+                        " leads outside the version's folder");
+        return;
+    }
     stdfs::create_directories(mods);
 
     const auto files = api_.get_version_files(pack_id);

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "core/endpoints.h"
-#include "core/http/http_client.h"
 #include "core/util/util_service.h"
 
 namespace quelt {
@@ -39,8 +38,8 @@ bool connect_with_timeout(const sockaddr_in& address, double timeout_seconds) {
 
 bool UtilService::check_connection(double timeout_seconds) const {
     try {
-        // Every later connection made without its own time-out gives up after this long.
-        http::set_default_timeout(timeout_seconds);
+        // The short time-out is the probe's alone: later transfers keep their own, so one slow
+        // answer after start-up does not fail an install.
         const auto e = endpoints();
         addrinfo hints{};
         hints.ai_family = AF_INET;

@@ -40,6 +40,8 @@ void spawn_process(const std::vector<std::string>& argv, const SpawnOptions& opt
     SpawnSetup setup;
     if (options.new_session) posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID);
     if (options.quiet_input) posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.output_fd >= 0) posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDOUT_FILENO);
+    if (options.error_fd >= 0) posix_spawn_file_actions_adddup2(&setup.actions, options.error_fd, STDERR_FILENO);
     if (options.close_other_files) posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     const std::string dir = options.working_dir.string();
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, dir.c_str());

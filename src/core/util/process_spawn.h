@@ -13,6 +13,8 @@ struct SpawnOptions {
     bool new_session = false;            // leave the launcher's session (the game survives it)
     bool quiet_input = false;            // standard input from /dev/null
     bool close_other_files = false;      // the launcher's log, sockets and pipes stay with it
+    int output_fd = -1;                  // becomes the program's standard output (-1: the launcher's)
+    int error_fd = -1;                   // becomes the program's standard error (-1: the launcher's)
 };
 
 // Starts `argv[0]` (searched in PATH when it holds no "/") and returns once it runs. Throws

@@ -151,7 +151,10 @@ json Version::to_dict() const {
     return dict;
 }
 
-void Version::save() const { Versions::instance().add(*this); }
+void Version::save() {
+    Versions::instance().add(*this);
+    in_catalogue = true;
+}
 
 std::string Version::text() const {
     std::string shown = name.empty() ? version_id : name;
@@ -159,6 +162,7 @@ std::string Version::text() const {
 }
 
 void Version::install() {
+    Versions::instance().check_key_free(*this);
     Launcher::get_loader(client.value_or(""))->install(*this, {}, executable_path(), loader_version);
 }
 

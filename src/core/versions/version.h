@@ -31,6 +31,9 @@ public:
     json options;
     std::optional<std::string> image;
 
+    // Whether the record came from the catalogue (or has been saved into it). A record that did
+    // not may not take a key that another record holds. Never saved.
+    bool in_catalogue = false;
     // Placeholders for packs not installed yet; never saved.
     bool is_remote = false;
     std::optional<std::string> remote_pack_id;
@@ -47,7 +50,8 @@ public:
     std::optional<std::string> get_image() const;
     // The ten stored members in file order, absent ones as null.
     json to_dict() const;
-    void save() const;
+    // Adds the record to the catalogue; afterwards it counts as the catalogue's own.
+    void save();
     // "Survival (1.20.1)"
     std::string text() const;
 

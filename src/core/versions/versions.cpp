@@ -1,10 +1,11 @@
 #include "core/versions/versions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 
 #include "core/fs/atomic_file.h"
+#include "core/fs/file_lock.h"
+#include "core/stored_json.h"
 #include "core/util/util_service.h"
 #include "models/logger.h"
 
@@ -41,7 +42,19 @@ bool is_within(const std::filesystem::path& inner, const std::filesystem::path& 
     return outer_end == outer.end();
 }
 
+std::string name_of(const json& data, const std::string& key) {
+    auto it = data.find("name");
+    return it != data.end() && it->is_string() && !it->get_ref<const std::string&>().empty() ? it->get<std::string>()
+                                                                                             : key;
+}
+
 }  // namespace
+
+VersionKeyTaken::VersionKeyTaken(std::string key, std::string existing_name)
+    : std::runtime_error("The folder name \"" + key + "\" is already used by the version \"" + existing_name +
+                         "\"; choose another name"),
+      key_(std::move(key)),
+      existing_name_(std::move(existing_name)) {}
 
 Versions& Versions::instance() {
     auto& r = registry();
@@ -66,29 +79,29 @@ void Versions::reset_instance() {
 
 Versions::Versions(std::filesystem::path game_dir)
     : game_dir_(std::move(game_dir)), file_(game_dir_ / FILE_NAME) {
-    const json content = read_file_object();
-    for (const auto& [key, data] : content.items()) records_.emplace_back(key, Version(key, data));
+    auto text = fs::read_file(file_);
+    auto parsed = text ? parse_json_object(*text) : std::nullopt;
+    if (parsed) adopt_file_object(*parsed);
 }
 
 json Versions::read_file_object() const {
-    auto text = fs::read_file(file_);
-    if (!text) return json::object();
-    if (auto parsed = parse_json_object(*text)) return std::move(*parsed);
-    return json::object();
+    // A damaged file counts as empty; its copy is kept before the write that replaces it.
+    return read_stored_object(file_).value;
 }
 
 void Versions::write_file_object(const json& content) const {
-    // Before a damaged file is replaced by the records written since, keep it for the user:
-    // it may be the only list of their versions.
-    if (auto text = fs::read_file(file_); text && !parse_json_object(*text)) {
-        auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
-        auto backup = file_;
-        backup += ".damaged-" + std::to_string(stamp);
-        fs::write_file_atomic(backup, *text);
-        Logger::warning("versions.json was not valid JSON; kept a copy as " + backup.string());
-    }
     fs::write_file_atomic(file_, dump_json_file(content, NonAscii::Keep));
+}
+
+void Versions::adopt_file_object(const json& content) {
+    std::vector<std::pair<std::string, Version>> records;
+    for (auto it = content.begin(); it != content.end(); ++it) {
+        const std::string key = it.key();
+        Version record(key, it.value());
+        record.in_catalogue = true;
+        records.emplace_back(key, std::move(record));
+    }
+    records_ = std::move(records);
 }
 
 std::vector<Version> Versions::all() const {
@@ -118,18 +131,26 @@ std::optional<Version> Versions::get_by_name(const std::string& name) const {
     return std::nullopt;
 }
 
+void Versions::check_key_free(const Version& record) const {
+    if (record.in_catalogue) return;
+    std::lock_guard lock(mutex_);
+    // The file, not memory: another process may have added the key since this one started.
+    const json content = read_stored_object(file_).value;
+    if (auto it = content.find(record.version_id); it != content.end())
+        throw VersionKeyTaken(record.version_id, name_of(*it, record.version_id));
+}
+
 void Versions::add(const Version& record) {
     std::lock_guard lock(mutex_);
+    fs::FileLock file_lock(file_);
     json content = read_file_object();
+    if (!record.in_catalogue) {
+        if (auto it = content.find(record.version_id); it != content.end())
+            throw VersionKeyTaken(record.version_id, name_of(*it, record.version_id));
+    }
     content[record.version_id] = record.to_dict();
     write_file_object(content);
-    auto existing = std::find_if(records_.begin(), records_.end(),
-                                 [&](const auto& entry) { return entry.first == record.version_id; });
-    if (existing != records_.end()) {
-        existing->second = record;
-    } else {
-        records_.emplace_back(record.version_id, record);
-    }
+    adopt_file_object(content);
 }
 
 void Versions::remove(const std::string& key) {
@@ -137,12 +158,15 @@ void Versions::remove(const std::string& key) {
     auto existing = std::find_if(records_.begin(), records_.end(),
                                  [&](const auto& entry) { return entry.first == key; });
     if (existing == records_.end()) return;
-    // The file entry goes first: if it cannot be written, nothing is lost.
-    json content = read_file_object();
-    content.erase(key);
-    write_file_object(content);
-    Version record = std::move(existing->second);
-    records_.erase(existing);
+    Version record = existing->second;
+    {
+        // The file entry goes first: if it cannot be written, nothing is lost.
+        fs::FileLock file_lock(file_);
+        json content = read_file_object();
+        content.erase(key);
+        write_file_object(content);
+        adopt_file_object(content);
+    }
     delete_folder_of(record);
 }
 

@@ -152,8 +152,11 @@ public:
         auto versions = get_loader_versions(mc_version);
         if (versions.empty()) throw GameLibError("Forge does not support Minecraft " + mc_version);
         try {
-            json promos = fetch_json(endpoints().forge_files + "/net/minecraftforge/forge/promotions_slim.json",
-                                     "Forge promotions").value("promos", json::object());
+            const json answer = fetch_json(endpoints().forge_files + "/net/minecraftforge/forge/promotions_slim.json",
+                                           "Forge promotions");
+            // Any other shape counts as no promotions at all.
+            json promos = answer.is_object() ? answer.value("promos", json::object()) : json::object();
+            if (!promos.is_object()) promos = json::object();
             for (const char* kind : {"-recommended", "-latest"}) {
                 json promoted = promos.value(mc_version + kind, json());
                 if (promoted.is_string() &&

@@ -1,5 +1,7 @@
 #include "gamelib/loaders/processors.h"
 
+#include <chrono>
+
 #include <sstream>
 
 #include "core/crypto/digest.h"
@@ -16,6 +18,10 @@ namespace quelt::gamelib {
 namespace stdfs = std::filesystem;
 
 namespace {
+
+// The slowest real processors (patching the game jar) take a few minutes on a slow machine; one
+// that is still running after this has hung and would hold the install open for ever.
+constexpr std::chrono::milliseconds PROCESSOR_TIME_LIMIT{20 * 60 * 1000};
 
 bool wrapped(const std::string& text, char open, char close) {
     return text.size() >= 2 && text.front() == open && text.back() == close;
@@ -149,8 +155,11 @@ void run_processors(const json& processors, const ProcessorContext& context, con
         for (const auto& argument : processor.value("args", json::array()))
             command.push_back(substitute(argument.get<std::string>(), context));
 
-        auto outcome = run_process(command);
+        auto outcome = run_process(command, {}, PROCESSOR_TIME_LIMIT);
         if (!outcome.started) throw GameLibError("Could not start Java (" + context.java + ") for processor " + coordinates);
+        if (outcome.timed_out)
+            throw GameLibError("Processor " + coordinates + " did not finish within " +
+                               std::to_string(PROCESSOR_TIME_LIMIT.count() / 60000) + " minutes and was stopped");
         if (!outcome.ok()) {
             std::string tail = last_lines(outcome.output, 5);
             throw GameLibError("Processor " + coordinates + " failed with exit code " + std::to_string(outcome.exit_code) +

@@ -1,5 +1,8 @@
 #include "ui/shell/progress_overlay.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -150,6 +153,7 @@ void ProgressOverlay::show_now(const QString& status, double progress, double ma
 
 void ProgressOverlay::set_bar(double progress, double max_progress) {
     bar_ = std::clamp(progress / std::max(max_progress, 1.0), 0.0, 1.0);
+    if (std::isnan(bar_)) bar_ = 0;  // a NaN would reach an int conversion below
     if (progress_bar_) progress_bar_->setValue(static_cast<int>(bar_ * BAR_STEPS));
 }
 

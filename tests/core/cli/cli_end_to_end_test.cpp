@@ -93,6 +93,9 @@ TEST(CliEndToEnd, BadInputFailsClearlyAndChangesNothing) {
         {{"install", "Missing", "minecraft", "0.0.1-missing"}, 1, "0.0.1-missing"},
         {{"install", "Offline", "minecraft", "1.20.1"}, 1, "error: ", true},
         {{"install", "Kept", "minecraft", "1.19.4"}, 1, "error: "},
+        // Another name, the same folder key: refused by name before anything is fetched.
+        {{"install", "kept", "fabric", "1.19.4"}, 1, "\"Kept\""},
+        {{"install", "KEPT!", "minecraft", "1.19.4"}, 1, "\"Kept\""},
         {{"launch", "NoPath"}, 1, "path"},
         {{"launch", "Nobody"}, 1, "no version named 'Nobody'"},
         {{"set-default", "Nobody"}, 1, "no profile named 'Nobody'"},
@@ -114,6 +117,29 @@ TEST(CliEndToEnd, BadInputFailsClearlyAndChangesNothing) {
     auto help = w.cli({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("install NAME INSTALLER VERSION"), std::string::npos);
+}
+
+// The window and the command line, or several scripts, may work on one game folder at once:
+// every record each of them adds must survive the others' writes.
+TEST(CliEndToEnd, CommandsRunAtOnceLoseNoRecords) {
+    CliWorld w;
+    ASSERT_EQ(w.cli({"install", "First", "minecraft", "1.19.4"}).code, 0);
+    constexpr int COUNT = 6;
+    std::vector<test::CliRunner::Started> started;
+    for (int i = 0; i < COUNT; ++i) {
+        started.push_back(w.start({"install", "World " + std::to_string(i), "minecraft", "1.19.4"}, {}, "v" + std::to_string(i)));
+        started.push_back(w.start({"add-offline", "Player" + std::to_string(i)}, {}, "p" + std::to_string(i)));
+    }
+    for (const auto& run : started) {
+        const auto result = w.finish(run);
+        EXPECT_EQ(result.code, 0) << result.err;
+    }
+    const json versions = json::parse(test::read_text(w.mc() / "versions.json"));
+    EXPECT_EQ(versions.size(), COUNT + 1u) << versions.dump(2);
+    for (int i = 0; i < COUNT; ++i) EXPECT_TRUE(versions.contains("world_" + std::to_string(i))) << i;
+    const auto profiles = w.cli({"profiles"});
+    for (int i = 0; i < COUNT; ++i)
+        EXPECT_NE(profiles.out.find("Player" + std::to_string(i) + "\t"), std::string::npos) << profiles.out;
 }
 
 }  // namespace

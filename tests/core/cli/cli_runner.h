@@ -1,7 +1,9 @@
 #pragma once
 // Runs the real queltlauncher-cli as a script would: a child process over a fresh base folder,
-// its endpoints taken from a file. Tests build a mirror, write `endpoints_file`, then call cli().
+// its endpoints taken from a file. Tests build a mirror, write `endpoints_file`, then call cli(),
+// or start() several commands at once and finish() each.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include "core/json_text.h"
 #include "support/temp_dir.h"
 
+extern char** environ;
+
 namespace quelt::test {
 
 struct CliRun {
@@ -25,27 +29,53 @@ struct CliRun {
 
 class CliRunner {
 public:
+    struct Started {
+        pid_t pid = -1;
+        std::filesystem::path out_file, err_file;
+    };
+
     // `endpoints_path` empty: the runner's own endpoints_file.
     CliRun cli(const std::vector<std::string>& args, const std::filesystem::path& endpoints_path = {}) {
-        const auto out_file = dir / "out.txt", err_file = dir / "err.txt";
+        return finish(start(args, endpoints_path));
+    }
+
+    // Starts the command without waiting; `tag` keeps the output files of commands run at once apart.
+    Started start(const std::vector<std::string>& args, const std::filesystem::path& endpoints_path = {},
+                  const std::string& tag = "") {
+        Started started{-1, dir / ("out" + tag + ".txt"), dir / ("err" + tag + ".txt")};
         const std::string endpoints_text = (endpoints_path.empty() ? endpoints_file : endpoints_path).string();
-        pid_t child = ::fork();
-        if (child == 0) {
-            int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out_fd, 1);
-            ::dup2(err_fd, 2);
-            ::setenv("QVR_APP_BASE", base().c_str(), 1);
-            ::setenv(ENDPOINTS_FILE_ENV, endpoints_text.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(QUELT_CLI_PATH)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+        // Built before the spawn: nothing runs in the child between the fork and the program.
+        std::vector<std::string> env_text;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text(*entry);
+            if (text.starts_with("QVR_APP_BASE=") || text.starts_with(std::string(ENDPOINTS_FILE_ENV) + "=")) continue;
+            env_text.push_back(text);
         }
+        env_text.push_back("QVR_APP_BASE=" + base().string());
+        env_text.push_back(std::string(ENDPOINTS_FILE_ENV) + "=" + endpoints_text);
+        std::vector<char*> envp;
+        for (auto& text : env_text) envp.push_back(text.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argv_text{QUELT_CLI_PATH};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& text : argv_text) argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, started.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, started.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) started.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
+
+    CliRun finish(const Started& started) {
+        if (started.pid <= 0) return {-1, "", "the command could not be started"};
         int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out_file), read_text(err_file)};
+        ::waitpid(started.pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(started.out_file), read_text(started.err_file)};
     }
 
     std::filesystem::path base() const { return dir / "base"; }

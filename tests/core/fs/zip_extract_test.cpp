@@ -126,6 +126,28 @@ TEST(ZipExtract, MemberPrefixTakesOnlyThatFolderWithoutItsName) {
     EXPECT_FALSE(std::filesystem::exists(dir / "game" / "c.cfg"));
 }
 
+TEST(ZipExtract, StopsWhenTheArchiveUnpacksToMoreThanItsLimit) {
+    test::TempDir dir;
+    auto archive = dir / "bomb.zip";
+    // Compresses to almost nothing; the limit is what stops it, not the disk.
+    make_zip(archive, {{"a.bin", std::string(600 * 1024, '\0')}, {"b.bin", std::string(600 * 1024, '\0')}});
+    ExtractOptions options;
+    options.max_total_bytes = 1024 * 1024;
+    try {
+        extract_zip(archive, dir / "out", options);
+        FAIL() << "no error for an archive over its limit";
+    } catch (const ZipError& error) {
+        EXPECT_NE(std::string(error.what()).find("more than 1 MiB"), std::string::npos) << error.what();
+    }
+    // The member that fit is whole; the one that did not left nothing behind.
+    EXPECT_EQ(std::filesystem::file_size(dir / "out" / "a.bin"), 600u * 1024);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "b.bin"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
+
+    options.max_total_bytes = 2 * 1024 * 1024;
+    EXPECT_EQ(extract_zip(archive, dir / "again", options).written.size(), 2u);
+}
+
 TEST(ZipExtract, BrokenArchiveIsAClearErrorAndKeepsExistingFiles) {
     test::TempDir dir;
     test::write_text(dir / "n" / "kept.so", "old");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "models/config.h"
+
 #include "core/game/game.h"
 #include "core/versions/version.h"
 #include "support/temp_dir.h"
@@ -35,6 +37,22 @@ TEST(LaunchOptions, ProfileRecordAndMemoryDefaultsInOrder) {
     record.options["jvmArguments"] = json::array();
     EXPECT_EQ(build_launch_options(record, PROFILE, mc.path(), {std::nullopt, 3})["jvmArguments"], json::array({"-Xmx3G"}));
     EXPECT_EQ(build_launch_options(record, PROFILE, mc.path(), {})["jvmArguments"], json::array());
+}
+
+// Hand-edited settings may hold anything; numbers no memory size can be are no setting at all,
+// and reading them must not be undefined (a double past the range of an integer).
+TEST(LaunchOptions, MemorySettingsOutOfRangeCountAsUnset) {
+    test::TempDir dir;
+    const std::vector<std::pair<std::string, std::optional<long long>>> cases = {
+        {"4", 4}, {"4.0", 4}, {"\"6\"", 6}, {"0", std::nullopt}, {"-2", std::nullopt}, {"2.5", std::nullopt},
+        {"1e300", std::nullopt}, {"-1e300", std::nullopt}, {"18446744073709551615", std::nullopt},
+        {"\"99999999999999999999999\"", std::nullopt}, {"\"4G\"", std::nullopt}, {"null", std::nullopt}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        test::write_text(dir / "config.json", "{\"default_max_ram_gb\": " + stored + "}");
+        Config config(ConfigPlace{.filename = dir / "config.json"});
+        EXPECT_EQ(MemoryDefaults::from(config).max_gb, expected);
+    }
 }
 
 TEST(LaunchOptions, ARecordWithoutPathCannotBeLaunched) {

@@ -157,6 +157,45 @@ TEST(HttpClient, IdleTimeoutStopsAStalledAnswer) {
     EXPECT_LT(took, 0.9);
 }
 
+// Addresses come from pack records and server answers: they must not reach the disk or other
+// services through curl's other schemes, whether named directly or by a redirect.
+TEST(HttpClient, SpeaksOnlyHttpAndHttps) {
+    FixtureServer server;
+    server.get("/to-file", [](const auto&, auto& res) { res.set_redirect("file:///etc/hostname"); });
+    server.get("/to-ftp", [](const auto&, auto& res) { res.set_redirect("ftp://127.0.0.1/x"); });
+    server.start();
+    const std::vector<std::string> refused = {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/",
+                                              server.base_url() + "/to-file", server.base_url() + "/to-ftp"};
+    for (const auto& url : refused) {
+        SCOPED_TRACE(url);
+        EXPECT_THROW(get(url), HttpError);
+        std::string seen;
+        EXPECT_THROW(stream(url, [&](std::string_view piece) { seen.append(piece); return true; }), HttpError);
+        EXPECT_EQ(seen, "");
+    }
+}
+
+TEST(HttpClient, AnswersHeldInMemoryAreCapped) {
+    FixtureServer server;
+    const std::string huge(65 * 1024 * 1024, 'x');
+    server.serve_text("/huge", huge);
+    server.start();
+    try {
+        get(server.base_url() + "/huge");
+        FAIL() << "no error thrown";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.category(), Category::Decode);
+        EXPECT_NE(std::string(error.what()).find("larger than"), std::string::npos);
+    }
+    // Streamed answers go to files and have no cap.
+    size_t streamed = 0;
+    stream(server.base_url() + "/huge", [&](std::string_view piece) {
+        streamed += piece.size();
+        return true;
+    });
+    EXPECT_EQ(streamed, huge.size());
+}
+
 TEST(HttpClient, ProcessDefaultTimeoutAppliesToRequestsWithoutOne) {
     FixtureServer server;
     server.get("/stall", test::stalling_handler("", std::chrono::milliseconds(900), "late"));

@@ -37,7 +37,8 @@ struct FakeModLoader : gamelib::ModLoader {
         installed.push_back(*loader);
         java_used = java;
         callbacks.status("Installing Fabric");
-        stdfs::create_directories(stdfs::path(dir) / "versions" / get_installed_version(mc, *loader));
+        const std::string id = get_installed_version(mc, *loader);
+        test::write_text(stdfs::path(dir) / "versions" / id / (id + ".json"), "{}");
     }
 };
 
@@ -102,12 +103,19 @@ TEST(BaseLoader, ModLoaderInstallFillsAndSavesTheRecord) {
     EXPECT_EQ(hub.progress.shown.back().status, "Встановлення Fabric") << "library statuses are translated";
 }
 
-TEST(BaseLoader, PlainVersionWhoseFolderExistsIsNotFetchedButTheRecordIsSaved) {
+TEST(BaseLoader, PlainVersionWhoseInstallCompletedIsNotFetchedButTheRecordIsSaved) {
     test::TestHub hub;
     DeadNetwork dead;
-    stdfs::create_directories(hub.minecraft_dir() / "versions" / "1.20.1");
     MinecraftLoader installer;
     Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
+    // A folder from an interrupted install (files, a pending JSON, but no JSON in place) is not
+    // trusted: the install is resumed, which here reaches the dead network.
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.jar", "jar");
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json.pending", "{}");
+    EXPECT_THROW(installer.install(record), std::exception);
+    EXPECT_FALSE(Versions::instance().get("vanilla"));
+
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json", "{}");
     installer.install(record);
 
     auto saved = Versions::instance().get("vanilla");
@@ -115,6 +123,28 @@ TEST(BaseLoader, PlainVersionWhoseFolderExistsIsNotFetchedButTheRecordIsSaved) {
     EXPECT_EQ(saved->loader, "1.20.1");
     EXPECT_EQ(saved->client, "Minecraft");
     EXPECT_NE(hub.log_text().find("INFO     Minecraft 1.20.1 already installed"), std::string::npos);
+}
+
+// A pack install wraps its base installer's install: the inner close must not end the outer
+// session, or the window would let another install start half way through the pack.
+TEST(BaseLoader, InstallSessionsNest) {
+    test::TestHub hub;
+    DeadNetwork dead;
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+    hub.app().open_install_session();
+    MinecraftLoader installer;
+    Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
+    installer.install(record);
+    EXPECT_TRUE(hub.app().is_install_session());
+    EXPECT_EQ(hub.progress.completions, 0);
+    hub.app().close_install_session();
+    EXPECT_FALSE(hub.app().is_install_session());
+    EXPECT_EQ(hub.progress.completions, 1);
+    hub.app().close_install_session();  // unmatched: nothing to end
+    EXPECT_EQ(hub.progress.completions, 1);
+    hub.app().open_install_session();
+    EXPECT_TRUE(hub.app().is_install_session());
+    hub.app().close_install_session();
 }
 
 TEST(BaseLoader, AFailedInstallClosesTheSessionAndSavesNothing) {

@@ -189,6 +189,21 @@ TEST_F(PackInstallers, QueltCraftPackInstallsSynchronisesItsModsAndLaunches) {
     EXPECT_NE(hub_.log_text().find("API mods for version quelt-test could not be retrieved"), std::string::npos);
 }
 
+TEST_F(PackInstallers, QueltCraftSyncNeverDeletesThroughALinkedModsFolder) {
+    Version record("Linked Pack", {{"name", "Linked Pack"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
+    Launcher::get_loader("queltcraft")->install(record);
+    const stdfs::path mods = games() / record.version_id / "mods";
+    // The player shares one mods folder between versions through a link.
+    const stdfs::path shared = dir_ / "my-shared-mods";
+    test::write_text(shared / "my-own-mod.jar", "mine");
+    stdfs::remove_all(mods);
+    stdfs::create_directory_symlink(shared, mods);
+
+    Launcher::get_loader("queltcraft")->sync_update(record);
+    EXPECT_EQ(files_below(shared), (std::vector<std::string>{"my-own-mod.jar"}));
+    EXPECT_NE(hub_.log_text().find("leads outside the version's folder"), std::string::npos) << hub_.log_text();
+}
+
 TEST_F(PackInstallers, HostileModrinthPackWritesOnlyInsideItsFolder) {
     auto& pack = mirror_.pack;
     const auto& alpha = pack.mod_jars.at("quelt-alpha-1.0.0.jar");

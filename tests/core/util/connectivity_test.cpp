@@ -27,7 +27,10 @@ struct Listener {
     ~Listener() { ::close(fd); }
 };
 
-TEST(UtilServiceStatic, ConnectionCheckReachesTheTestHostAndSetsTheDefaultTimeout) {
+// The probe's short time-out is its own: a slow mirror later in the run must still get the
+// ordinary time-out, not fail after 2 s.
+TEST(UtilServiceStatic, ConnectionCheckReachesTheTestHostAndLeavesTheDefaultTimeoutAlone) {
+    const double before = http::default_timeout();
     auto saved = endpoints();
     auto e = saved;
     int closed_port;
@@ -40,7 +43,7 @@ TEST(UtilServiceStatic, ConnectionCheckReachesTheTestHostAndSetsTheDefaultTimeou
     e.connectivity_port = listener.port;
     set_endpoints(e);
     EXPECT_TRUE(UtilService::instance().check_connection(1.5));
-    EXPECT_DOUBLE_EQ(http::default_timeout(), 1.5);
+    EXPECT_DOUBLE_EQ(http::default_timeout(), before);
 
     e.connectivity_port = closed_port;
     set_endpoints(e);
@@ -49,7 +52,6 @@ TEST(UtilServiceStatic, ConnectionCheckReachesTheTestHostAndSetsTheDefaultTimeou
     set_endpoints(e);
     EXPECT_FALSE(UtilService::instance().check_connection(1.0));
     set_endpoints(saved);
-    http::set_default_timeout(30.0);
 }
 
 }  // namespace

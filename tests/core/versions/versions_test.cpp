@@ -117,12 +117,45 @@ TEST_F(VersionsTest, LookupsByKeyThenSourceIdAndNamesThatShareAKey) {
     Version("Other", {{"id", "pack-7"}}).save();
     EXPECT_EQ(versions.get("pack-7")->version_id, "other");
     EXPECT_FALSE(versions.get("missing"));
+}
 
-    Version("My Pack", {{"name", "My Pack"}}).save();
-    Version("my pack", {{"name", "my pack"}}).save();
-    EXPECT_EQ(versions.all().size(), 4u);  // server_pack, pack_42, other, my_pack
-    EXPECT_EQ(versions.get("my_pack")->name, "my pack");
-    EXPECT_FALSE(versions.get_by_name("My Pack"));
+// Two names with one folder key would share one record and one game folder (its worlds): the
+// second is refused, by name, before anything is installed or overwritten.
+TEST_F(VersionsTest, ANewRecordNeverTakesAKeyThatIsAlreadyHeld) {
+    const std::string cyrillic_a = "\xd0\xa1\xd0\xb2\xd1\x96\xd1\x82";                // "Світ"
+    const std::string cyrillic_b = "\xd1\x81\xd0\xb2\xd1\x96\xd1\x82";                // "світ"
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"Survival", "survival"}, {"a-b", "a_b"}, {"My Pack", "my pack"}, {cyrillic_a, cyrillic_b}};
+    auto& versions = open();
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(first + " / " + second);
+        Version kept(first, {{"name", first}, {"version", "1.20.1"}});
+        kept.save();
+        const json before = on_disk();
+        Version taker(second, {{"name", second}, {"version", "1.12.2"}});
+        ASSERT_EQ(taker.version_id, kept.version_id);
+        EXPECT_THROW(versions.check_key_free(taker), VersionKeyTaken);
+        try {
+            taker.save();
+            FAIL() << "the second record took the key";
+        } catch (const VersionKeyTaken& e) {
+            EXPECT_EQ(e.key(), kept.version_id);
+            EXPECT_EQ(e.existing_name(), first);
+            EXPECT_NE(std::string(e.what()).find(first), std::string::npos);
+        }
+        try {
+            taker.install();  // refused before any installer is asked
+            FAIL() << "the second record was installed";
+        } catch (const VersionKeyTaken&) {
+        }
+        EXPECT_EQ(on_disk(), before);
+        EXPECT_EQ(versions.get(kept.version_id)->name, first);
+    }
+    // The catalogue's own record saves again under its key, renamed or not.
+    auto stored = *versions.get("survival");
+    stored.name = "Survival renamed";
+    EXPECT_NO_THROW(stored.save());
+    EXPECT_EQ(on_disk()["survival"]["name"], "Survival renamed");
 }
 
 TEST_F(VersionsTest, OptionHelpers) {

@@ -145,6 +145,26 @@ void expect_clean_failure(const std::string& loader_id, const std::string& game,
     for (const auto& installed : get_installed_versions(mc)) EXPECT_NE(installed["id"], launch_id);
 }
 
+// The promotions are a preference: whatever shape the answer has, the version list still answers.
+TEST(ModLoaderInstall, ForgePromotionsOfAnotherShapeCountAsAbsent) {
+    test::TempDir dir;
+    LoaderMirror world(dir / "world", "1.12.2");
+    stdfs::path promotions;
+    for (const auto& entry : stdfs::recursive_directory_iterator(dir / "world"))
+        if (entry.path().filename() == "promotions_slim.json") promotions = entry.path();
+    ASSERT_FALSE(promotions.empty());
+    auto forge = get_mod_loader("forge");
+    const std::string newest = forge->get_loader_versions("1.12.2").front();
+    for (const char* shape : {"[1, 2]", "\"text\"", "{\"promos\": [\"1.12.2-latest\"]}",
+                              "{\"promos\": {\"1.12.2-recommended\": 5, \"1.12.2-latest\": null}}", "not json"}) {
+        SCOPED_TRACE(shape);
+        fs::write_file_atomic(promotions, shape);
+        std::string chosen;
+        EXPECT_NO_THROW(chosen = forge->get_latest_loader_version("1.12.2"));
+        EXPECT_EQ(chosen, newest);
+    }
+}
+
 TEST(ModLoaderInstall, BrokenInstallsEndWithAClearErrorAndNoLaunchVersion) {
     test::TempDir dir;
     LoaderMirror world(dir / "world", "1.20.1");

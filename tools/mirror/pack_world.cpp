@@ -170,6 +170,16 @@ void build_mod_jars(PackWorld& world) {
     }
 }
 
+ServedFile write_mrpack(const PackWorld& world, const std::string& version_id, const json& index,
+                       const Members& members) {
+    Members all = {{"modrinth.index.json", index.dump(1, '\t')}};
+    all.insert(all.end(), members.begin(), members.end());
+    const std::string path = "/modrinth-cdn/data/" + world.modrinth_pack_id + "/versions/" + version_id +
+                             "/quelt-test-pack-" + version_id + ".mrpack";
+    write_zip(world.folder / path.substr(1), all);
+    return describe(world, path);
+}
+
 void build_modrinth(PackWorld& world) {
     // Two mods as projects of their own, so the mod browser has something to find.
     const std::pair<const char*, const char*> mod_projects[] = {{"QMODALPH", "quelt-alpha-1.0.0.jar"},
@@ -184,37 +194,40 @@ void build_modrinth(PackWorld& world) {
         world.modrinth_projects[id] = modrinth_project(id, slug, slug, "mod", "A test mod", world, {version_id});
     }
 
-    Members members;
     json files = json::array();
-    for (const char* jar : {"quelt-alpha-1.0.0.jar", "quelt-beta-1.0.0.jar"}) {
+    auto add_file = [&](const char* jar, const char* client_env) {
         const auto& served = world.mod_jars.at(jar);
         const std::string path = std::string("mods/") + jar;
         files.push_back({{"path", path},
                          {"hashes", {{"sha1", served.sha1}, {"sha512", served.sha512}}},
-                         {"env", {{"client", "required"}, {"server", "required"}}},
+                         {"env", {{"client", client_env}, {"server", "required"}}},
                          {"downloads", {served.url}},
                          {"fileSize", served.size}});
         world.mrpack_file_paths.push_back(path);
-    }
-    const json index = {{"formatVersion", 1},
-                        {"game", "minecraft"},
-                        {"versionId", "1.0.0"},
-                        {"name", "Quelt Test Pack"},
-                        {"summary", "A modpack served by the local mirror"},
-                        {"files", files},
-                        {"dependencies", {{"minecraft", world.game_version}, {"fabric-loader", world.fabric_loader_version}}}};
-    members = {{"modrinth.index.json", index.dump(1, '\t')},
-               {"overrides/", ""},
-               {"overrides/config/", ""},
-               {"overrides/config/quelt-test.cfg", "# Quelt test pack\nenabled=true\n"},
-               {"overrides/options.txt", "lang:en_us\nrenderDistance:8\n"},
-               {"client-overrides/config/client-only.cfg", "client=true\n"}};
+    };
+    add_file("quelt-alpha-1.0.0.jar", "required");
+    add_file("quelt-beta-1.0.0.jar", "optional");
+    // A server-side mod: a client must leave it out.
+    add_file("quelt-delta-1.0.0.jar", "unsupported");
+    world.mrpack_index = {{"formatVersion", 1},
+                          {"game", "minecraft"},
+                          {"versionId", "1.0.0"},
+                          {"name", "Quelt Test Pack"},
+                          {"summary", "A modpack served by the local mirror"},
+                          {"files", files},
+                          {"dependencies",
+                           {{"minecraft", world.game_version}, {"fabric-loader", world.fabric_loader_version}}}};
+    // The client layer replaces one shared file and adds one of its own.
+    const Members members = {{"overrides/", ""},
+                             {"overrides/config/", ""},
+                             {"overrides/config/quelt-test.cfg", "# Quelt test pack\nenabled=true\n"},
+                             {"overrides/options.txt", "lang:en_us\nrenderDistance:8\n"},
+                             {"client-overrides/options.txt", "lang:en_us\nrenderDistance:12\n"},
+                             {"client-overrides/config/client-only.cfg", "client=true\n"},
+                             {"server-overrides/config/server-only.cfg", "server=true\n"}};
     world.mrpack_override_targets = {"config/quelt-test.cfg", "options.txt"};
-    const std::string mrpack_name = "quelt-test-pack-1.0.0.mrpack";
-    const std::string mrpack_path = "/modrinth-cdn/data/" + world.modrinth_pack_id + "/versions/" +
-                                    world.modrinth_pack_version_id + "/" + mrpack_name;
-    write_zip(world.folder / mrpack_path.substr(1), members);
-    world.mrpack = describe(world, mrpack_path);
+    world.mrpack = write_mrpack(world, world.modrinth_pack_version_id, world.mrpack_index, members);
+    const std::string mrpack_name = world.mrpack.file.filename().string();
 
     const json pack_file = json::array({modrinth_file(world.mrpack, mrpack_name, true)});
     world.modrinth_versions[world.modrinth_pack_id] = json::array(
@@ -462,6 +475,15 @@ PackWorld build_pack_world(const std::filesystem::path& folder, const std::strin
     world.endpoint_overrides = {
         {"modrinth_api", base_url + "/v2"}, {"curseforge_site", base_url}, {"pack_server", base_url + "/"}};
     return world;
+}
+
+std::string add_modrinth_pack_version(PackWorld& world, const std::string& version_id, const json& index,
+                                     const ZipMembers& members) {
+    const auto served = write_mrpack(world, version_id, index, members);
+    world.modrinth_versions[world.modrinth_pack_id].push_back(
+        modrinth_version(version_id, world.modrinth_pack_id, version_id, "2024-06-02T12:00:00.000000Z", world,
+                         json::array({modrinth_file(served, served.file.filename().string(), true)})));
+    return served.url;
 }
 
 void add_pack_routes(LoopbackServer& server, const PackWorld& world) {

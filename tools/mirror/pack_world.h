@@ -12,6 +12,7 @@
 
 #include "core/json_text.h"
 #include "loopback_server.h"
+#include "zip_builder.h"
 
 namespace quelt::mirror {
 
@@ -42,7 +43,9 @@ struct PackWorld {
     std::string modrinth_pack_slug = "quelt-test-pack";
     std::string modrinth_pack_version_id = "QVER0001";
     ServedFile mrpack;
-    std::vector<std::string> mrpack_file_paths;   // `files[].path` of its index
+    json mrpack_index;  // its "modrinth.index.json"
+    // `files[].path` of its index; the last is a server-only mod (`env.client` "unsupported").
+    std::vector<std::string> mrpack_file_paths;
     std::vector<std::string> mrpack_override_targets;  // overrides/ members, prefix removed
     json modrinth_projects = json::object();   // id -> project answer
     json modrinth_versions = json::object();   // project id -> list of versions, newest first
@@ -68,6 +71,11 @@ struct PackWorld {
 // ("http://127.0.0.1:port").
 PackWorld build_pack_world(const std::filesystem::path& folder, const std::string& base_url,
                            const PackWorldOptions& options = {});
+
+// Publishes one more version of the Modrinth test pack, listed last, whose archive holds `index`
+// and `members` (for broken or hostile packs in tests). Answers the archive's address.
+std::string add_modrinth_pack_version(PackWorld& world, const std::string& version_id, const json& index,
+                                      const ZipMembers& members = {});
 
 // Adds the answers that are not plain files: Modrinth's API, CurseForge's metadata and download
 // redirects, and the pack server's lists and POST downloads.

@@ -1,14 +1,14 @@
 #include "core/api/queltcraft_api.h"
 
-#include <fstream>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "core/endpoints.h"
-#include "core/fs/atomic_file.h"
 #include "core/fs/confined_path.h"
 #include "core/fs/zip_extract.h"
+#include "core/http/download_batch.h"
 #include "core/http/http_client.h"
 #include "models/logger.h"
 
@@ -68,24 +68,7 @@ std::string trim_slashes(std::string text) {
     return text.substr(first, last - first + 1);
 }
 
-int64_t expected_size(const json& record) {
-    const json& size = record.contains("size") ? record["size"] : json();
-    try {
-        if (size.is_number_integer()) return size.get<int64_t>();
-        if (size.is_string()) return std::stoll(size.get<std::string>());
-    } catch (const std::exception&) {
-    }
-    return 0;
-}
-
 }  // namespace
-
-std::vector<std::pair<std::string, std::string>> file_record_form(const json& file_record) {
-    std::vector<std::pair<std::string, std::string>> form;
-    if (!file_record.is_object()) return form;
-    for (const auto& [key, value] : file_record.items()) form.emplace_back(key, text_of(value));
-    return form;
-}
 
 QueltCraftAPI::QueltCraftAPI(const TextLookup* texts, Notifier* notifier, std::string base_url)
     : texts_(texts), notifier_(notifier), base_url_(base_url.empty() ? endpoints().pack_server : std::move(base_url)) {}
@@ -178,65 +161,61 @@ void QueltCraftAPI::warn(const std::string& key, const std::string& error) const
     notifier_->show_alert(texts_ ? texts_->trans(key, {{"error", error}}) : key + ": " + error, true);
 }
 
-bool QueltCraftAPI::download_file(const std::filesystem::path& game_dir, const json& file_record,
-                                  const gamelib::InstallCallbacks* callbacks) {
+QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::path& game_dir, const json& file_record,
+                                                      const gamelib::InstallCallbacks* callbacks) {
     const auto relative = target_for(game_dir, file_record);
     if (!relative) {
         Logger::error("Skipping file record without a name: " + file_record.dump());
-        return false;
+        return {false, file_record.dump() + ": no name"};
     }
     const std::string name = file_record["name"].get<std::string>();
     const auto target = fs::confined_path(game_dir, *relative);
     if (!target || !fs::resolves_inside(game_dir, *target)) {
         Logger::warning("Skipping file outside the game directory: " + *relative);
-        return false;
+        return {false, *relative + ": leads outside the game directory"};
     }
     const std::string url = file_record.contains("download_url") ? text_of(file_record["download_url"]) : "";
 
     // The server's Content-Length does not reach us before the body does, so the record's own
     // size stands in for the progress maximum.
-    const int64_t total = expected_size(file_record);
-    const bool report = callbacks != nullptr && total > 0;
+    const auto size = file_record_size(file_record);
+    const bool report = callbacks != nullptr && size;
     if (report) {
-        callbacks->max(total);
+        callbacks->max(static_cast<int64_t>(*size));
         callbacks->status(texts_ ? texts_->trans("download_file", {{"name", name}}) : name);
     }
-
-    std::filesystem::path temporary;
-    try {
-        std::filesystem::create_directories(target->parent_path());
-        temporary = fs::temporary_sibling(*target);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
-        int64_t written = 0;
-        http::stream(
-            url,
-            [&](std::string_view piece) {
-                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                written += static_cast<int64_t>(piece.size());
-                if (report) callbacks->progress(written);
-                return static_cast<bool>(out);
-            },
-            {.connect_timeout = DOWNLOAD_CONNECT_TIMEOUT_SEC, .idle_timeout = DOWNLOAD_IDLE_TIMEOUT_SEC},
-            file_record_form(file_record));
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
-        std::filesystem::rename(temporary, *target);
-        return true;
-    } catch (const std::exception& error) {
-        if (!temporary.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-        }
-        Logger::error("Error downloading file " + name + ": " + error.what());
-        warn("download_error", error.what());
-        return false;
+    http::DownloadOptions options{.max_connections = 1,
+                                  .skip_existing = false,
+                                  .connect_timeout = DOWNLOAD_CONNECT_TIMEOUT_SEC,
+                                  .idle_timeout = DOWNLOAD_IDLE_TIMEOUT_SEC};
+    if (report)
+        options.on_bytes = [&](const http::DownloadProgress& progress) {
+            callbacks->progress(static_cast<int64_t>(std::min<std::uint64_t>(progress.bytes_received, *size)));
+        };
+    const auto summary = http::download_all({{.url = url,
+                                               .destination = *target,
+                                               .expected_size = size,
+                                               .expected_sha1 = file_record_sha1(file_record),
+                                               .post_form = file_record_form(file_record)}},
+                                             options);
+    const auto& result = summary.results.at(0);
+    if (!result.failed()) {
+        if (report) callbacks->progress(static_cast<int64_t>(*size));
+        return {true, {}};
     }
+    static const std::string LOCAL = "Error: ";
+    if (result.cause.rfind(LOCAL, 0) == 0)
+        throw std::runtime_error("Could not save " + name + ": " + result.cause.substr(LOCAL.size()));
+    Logger::error("Error downloading file " + name + ": " + result.cause);
+    warn("download_error", result.cause);
+    return {false, name + ": " + result.cause};
 }
 
-void QueltCraftAPI::download_and_extract_zip(const std::filesystem::path& game_dir, const json& file_record,
-                                             const gamelib::InstallCallbacks* callbacks) {
-    if (!download_file(game_dir, file_record, callbacks)) return;
+QueltCraftAPI::FileFetch QueltCraftAPI::download_and_extract_zip(const std::filesystem::path& game_dir,
+                                                                 const json& file_record,
+                                                                 const gamelib::InstallCallbacks* callbacks) {
+    auto fetched = download_file(game_dir, file_record, callbacks);
+    if (!fetched) return fetched;
     const std::string name = file_record["name"].get<std::string>();
     const auto archive = *fs::confined_path(game_dir, *target_for(game_dir, file_record));
     try {
@@ -246,11 +225,12 @@ void QueltCraftAPI::download_and_extract_zip(const std::filesystem::path& game_d
     } catch (const fs::ZipError& error) {
         Logger::error("Error extracting zip file " + name + ": " + error.what());
         warn("extract_error", error.what());
-        return;
+        return {false, name + ": " + error.what()};
     }
     if (callbacks) callbacks->status(texts_ ? texts_->trans("extract_complete") : "extract_complete");
     std::error_code ignored;
     std::filesystem::remove(archive, ignored);
+    return fetched;
 }
 
 }  // namespace quelt

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/queltcraft_file_record.h"
 #include "core/json_text.h"
 #include "core/ports.h"
 #include "core/text_lookup.h"
@@ -40,14 +41,24 @@ public:
     // The pack's file records; no value when the list cannot be fetched or is not a list.
     std::optional<json> get_version_files(const std::string& pack_id);
 
-    // Fetches one file record (a POST of its fields) into its place below `game_dir`. True when
-    // the file now lies there whole; false after any failure, which leaves an earlier file as it
-    // was.
-    bool download_file(const std::filesystem::path& game_dir, const json& file_record,
-                       const gamelib::InstallCallbacks* callbacks = nullptr);
+    // What became of one file record: true when the file lies in place whole, else why not.
+    struct FileFetch {
+        bool written = false;
+        std::string error;  // "<name>: <cause>" when not written
+        explicit operator bool() const { return written; }
+    };
+
+    // Fetches one file record (a POST of its fields) into its place below `game_dir`, checked
+    // against the record's size and SHA-1 when it gives them. A record without a name or leading
+    // outside `game_dir`, a failed request and a file that fails its checks answer false (with a
+    // warning alert for the last two) and leave an earlier file as it was. A file that cannot be
+    // written throws std::runtime_error: that is the computer's trouble, not the server's.
+    FileFetch download_file(const std::filesystem::path& game_dir, const json& file_record,
+                            const gamelib::InstallCallbacks* callbacks = nullptr);
     // Fetches an archive record and unpacks it into `game_dir` itself, then deletes the archive.
-    void download_and_extract_zip(const std::filesystem::path& game_dir, const json& file_record,
-                                  const gamelib::InstallCallbacks* callbacks = nullptr);
+    // False when it could not be fetched or is not a zip archive (which then stays for a look).
+    FileFetch download_and_extract_zip(const std::filesystem::path& game_dir, const json& file_record,
+                                       const gamelib::InstallCallbacks* callbacks = nullptr);
 
     // Both caches are shared by every instance for the whole run; a restart empties them.
     static void reset_caches();
@@ -62,9 +73,5 @@ private:
     Notifier* notifier_;
     std::string base_url_;
 };
-
-// The record's fields as a form body: texts as they are, null as "", everything else as its
-// JSON text (numbers "12", booleans "true").
-std::vector<std::pair<std::string, std::string>> file_record_form(const json& file_record);
 
 }  // namespace quelt

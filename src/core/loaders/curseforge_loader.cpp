@@ -8,6 +8,7 @@
 #include "core/endpoints.h"
 #include "core/fs/confined_path.h"
 #include "core/http/http_client.h"
+#include "core/loaders/download_failures.h"
 #include "core/loaders/launcher.h"
 #include "core/loaders/pack_overrides.h"
 #include "core/versions/version.h"
@@ -63,7 +64,10 @@ void apply_overrides(const json& manifest, const packs::LoadedManifest& loaded, 
 
 CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_id, std::int64_t file_id) {
     const auto key = std::make_pair(project_id, file_id);
-    if (auto cached = meta_cache_.find(key); cached != meta_cache_.end()) return cached->second;
+    {
+        std::lock_guard lock(meta_mutex_);
+        if (auto cached = meta_cache_.find(key); cached != meta_cache_.end()) return cached->second;
+    }
     const std::string ids = std::to_string(project_id) + "/" + std::to_string(file_id);
     FileMeta meta{std::to_string(project_id) + "-" + std::to_string(file_id) + ".jar", std::nullopt};
     try {
@@ -93,8 +97,9 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
     } catch (const std::exception& e) {
         Logger::warning("Could not read CurseForge metadata for " + ids + ": " + e.what());
     }
-    meta_cache_[key] = meta;
-    return meta;
+    // The look-up runs unlocked, so two imports may resolve the same file; the first answer stays.
+    std::lock_guard lock(meta_mutex_);
+    return meta_cache_.emplace(key, meta).first->second;
 }
 
 void CurseForgeLoader::install(Version& record, const Completion& on_done, const std::optional<std::string>& java_path,
@@ -129,14 +134,7 @@ void CurseForgeLoader::install(Version& record, const Completion& on_done, const
 
         apply_overrides(manifest, loaded, source, game_dir);
 
-        const auto summary = download_mod_files(manifest, game_dir);
-        if (summary.failed > 0) {
-            std::string message = "Failed to download " + std::to_string(summary.failed) + " files.";
-            std::string details;
-            for (size_t i = 0; i < summary.errors.size() && i < 3; ++i) details += (i ? "; " : "") + summary.errors[i];
-            if (!details.empty()) message += " " + details;
-            throw std::runtime_error(message);
-        }
+        require_all_downloaded(download_mod_files(manifest, game_dir));
 
         json options = record.options.is_object() ? record.options : json::object();
         options.erase("curseforge_source_path");

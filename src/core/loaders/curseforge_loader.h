@@ -5,6 +5,7 @@
 // name the source in "curseforge_source_path". The import fails as a whole if any mod is missing.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,13 +40,17 @@ public:
         std::optional<std::uint64_t> size;
     };
     // The file's name (its last path component only) and size, from the cache, the file API or
-    // the fallback "{project_id}-{file_id}.jar" without a size. Never throws.
+    // the fallback "{project_id}-{file_id}.jar" without a size. Never throws. Safe to call from
+    // several installs at once; when two look up the same file together, the first answer kept
+    // is the one both get.
     FileMeta resolve_file(std::int64_t project_id, std::int64_t file_id);
 
 private:
     DownloadFilesSummary download_mod_files(const json& manifest, const std::filesystem::path& game_dir);
 
     // Kept for the loader's lifetime, fallbacks included, so a later import skips the look-up.
+    // The registry shares one loader, so imports on different threads meet here.
+    std::mutex meta_mutex_;
     std::map<std::pair<std::int64_t, std::int64_t>, FileMeta> meta_cache_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/api/modrinth_api.h"
 #include "core/downloader/async_downloader.h"
 #include "core/fs/confined_path.h"
+#include "core/loaders/download_failures.h"
 #include "core/loaders/launcher.h"
 #include "core/loaders/pack_overrides.h"
 #include "core/packs/mrpack_index.h"
@@ -44,19 +45,30 @@ void fetch_archive(const json& file, const stdfs::path& archive) {
         throw std::runtime_error("Could not download the modpack archive: " + tasks[0].error.value_or("unknown error"));
 }
 
-void download_pack_files(const BaseLoader& loader, const packs::MrpackIndex& index, const stdfs::path& game_dir) {
-    if (index.files.empty()) {
-        Logger::info("No files to download");
-        return;
-    }
-    Logger::info("Preparing to download " + std::to_string(index.files.size()) + " modpack files");
+// The downloads for the index's files a client uses. Every one of them must end up in place (a
+// pack missing a mod may not start), so a file that cannot be fetched at all fails the install
+// here, before anything is written.
+std::vector<DownloadTask> plan_pack_files(const packs::MrpackIndex& index, const stdfs::path& game_dir) {
+    if (index.files.empty()) return {};
     std::vector<DownloadTask> tasks;
     std::set<stdfs::path> destinations;
+    DownloadFilesSummary unfetchable;
+    auto refuse = [&](const packs::MrpackFile& file, const std::string& why) {
+        ++unfetchable.failed;
+        unfetchable.errors.push_back(file.path + ": " + why);
+    };
     for (const auto& file : index.files) {
-        if (file.downloads.empty()) continue;
+        if (!file.installs_on_client()) {
+            Logger::info("Skipping server-only modpack file: " + file.path);
+            continue;
+        }
+        if (file.downloads.empty()) {
+            refuse(file, "no download address");
+            continue;
+        }
         const auto destination = fs::confined_path(game_dir, file.path);
         if (!destination || !fs::resolves_inside(game_dir, *destination)) {
-            Logger::warning("Skipping modpack file outside the game directory: " + file.path);
+            refuse(file, "leads outside the game directory");
             continue;
         }
         if (!destinations.insert(*destination).second) {
@@ -65,6 +77,16 @@ void download_pack_files(const BaseLoader& loader, const packs::MrpackIndex& ind
         }
         tasks.emplace_back(file.downloads.front(), *destination, file.file_size, file.sha1(), file.path);
     }
+    require_all_downloaded(unfetchable);
+    return tasks;
+}
+
+void download_pack_files(const BaseLoader& loader, size_t listed, std::vector<DownloadTask>& tasks) {
+    if (listed == 0) {
+        Logger::info("No files to download");
+        return;
+    }
+    Logger::info("Preparing to download " + std::to_string(listed) + " modpack files");
     if (tasks.empty()) {
         Logger::info("No files need to be downloaded");
         return;
@@ -77,6 +99,7 @@ void download_pack_files(const BaseLoader& loader, const packs::MrpackIndex& ind
     Logger::info("Downloaded " + std::to_string(summary.success) + " files, skipped " + std::to_string(summary.skipped) +
                  " existing files, " + std::to_string(summary.failed) + " failed");
     for (size_t i = 0; i < summary.errors.size() && i < 5; ++i) Logger::error("Download error: " + summary.errors[i]);
+    require_all_downloaded(summary);
 }
 
 }  // namespace
@@ -102,9 +125,11 @@ void ModrinthLoader::install(Version& record, const Completion& on_done, const s
         Logger::info("Installing modpack to " + game_dir.string());
 
         const auto index = packs::read_mrpack_index(*archive);
-        for (const auto& warning : index.warnings) Logger::warning(warning);
+        auto tasks = plan_pack_files(index, game_dir);
+        // The client layer goes on top, so a client's files win over the shared ones.
         copy_archive_overrides(*archive, "overrides/", game_dir);
-        download_pack_files(*this, index, game_dir);
+        copy_archive_overrides(*archive, "client-overrides/", game_dir);
+        download_pack_files(*this, index.files.size(), tasks);
         std::error_code ignored;
         stdfs::remove(*archive, ignored);
 

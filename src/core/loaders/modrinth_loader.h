@@ -1,8 +1,10 @@
 #pragma once
-// Installs one version of a Modrinth modpack: fetches its ".mrpack", copies the overrides, fetches
-// the listed files, installs the game or the pack's mod loader and turns the record into an
-// ordinary mod-loader version. Get it from the Launcher as "modrinth"; the record carries the
-// project id in `id` and the Modrinth version id in `version`.
+// Installs one version of a Modrinth modpack: fetches its ".mrpack", copies the overrides (the
+// shared ones, then the client's), fetches every listed file a client uses, installs the game or
+// the pack's mod loader and turns the record into an ordinary mod-loader version. Any file that
+// cannot be fetched whole fails the install, and the record is then not saved. Get it from the
+// Launcher as "modrinth"; the record carries the project id in `id` and the Modrinth version id
+// in `version`.
 #include "core/loaders/base_loader.h"
 
 namespace quelt {

@@ -9,6 +9,7 @@
 #include "core/app/app_core.h"
 #include "core/downloader/async_downloader.h"
 #include "core/fs/confined_path.h"
+#include "core/loaders/download_failures.h"
 #include "core/loaders/launcher.h"
 #include "core/versions/version.h"
 #include "models/logger.h"
@@ -32,25 +33,6 @@ std::optional<std::string> text_or_none(const json& object, const char* key) {
 
 bool flag_of(const json& object, const char* key) {
     return object.is_object() && object.contains(key) && object[key].is_boolean() && object[key].get<bool>();
-}
-
-std::optional<std::uint64_t> record_size(const json& record) {
-    const json& size = record.contains("size") ? record["size"] : json();
-    if (size.is_number_integer()) {
-        auto value = size.get<std::int64_t>();
-        return value > 0 ? std::optional<std::uint64_t>(value) : std::nullopt;
-    }
-    if (!size.is_string()) return std::nullopt;
-    const std::string text = trim_whitespace(size.get<std::string>());
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    auto value = std::stoull(text);
-    return value > 0 ? std::optional<std::uint64_t>(value) : std::nullopt;
-}
-
-std::optional<std::string> record_sha1(const json& record) {
-    std::string sha1 = trim_whitespace(text_of(record, "sha1"));
-    std::transform(sha1.begin(), sha1.end(), sha1.begin(), [](unsigned char c) { return std::tolower(c); });
-    return sha1.empty() ? std::nullopt : std::optional<std::string>(sha1);
 }
 
 // Where a file record lands below the version's folder, as a relative "/" path.
@@ -150,25 +132,40 @@ void QueltCraftLoader::install(Version& record, const Completion& on_done, const
         if (loader.empty()) throw std::runtime_error("'loader' field missing in client data for " + pack_id);
         if (!is_base_installer(loader))
             throw std::runtime_error("Pack " + pack_id + " names '" + loader + "', which is not a game or mod loader");
+        // The pack's files come first: the base installer saves the record, and the catalogue may
+        // only list the pack once everything is in place.
+        fetch_pack_files(pack_id, game_dir);
         Logger::info("Installing base loader " + loader + " for Minecraft " + game_version);
         Launcher::get_loader(loader)->install(record, {}, std::nullopt, record.loader_version);
-
-        const auto files = api_.get_version_files(pack_id);
-        if (!files) throw std::runtime_error("Could not retrieve version files from API for " + pack_id);
-        const auto callbacks = callbacks_or_none();
-        const auto archive = std::find_if(files->begin(), files->end(),
-                                          [](const json& file) { return text_of(file, "name") == "data.zip"; });
-        if (archive != files->end()) {
-            api_.download_and_extract_zip(game_dir, *archive, &callbacks);
-        } else {
-            for (const auto& file : *files) api_.download_file(game_dir, file, &callbacks);
-        }
 
         record.path = game_dir.string();
         record.client = get_name();
         record.save();
         if (on_done) on_done();
     });
+}
+
+void QueltCraftLoader::fetch_pack_files(const std::string& pack_id, const stdfs::path& game_dir) {
+    const auto files = api_.get_version_files(pack_id);
+    if (!files) throw std::runtime_error("Could not retrieve version files from API for " + pack_id);
+    const auto callbacks = callbacks_or_none();
+    DownloadFilesSummary summary;
+    auto count = [&](const QueltCraftAPI::FileFetch& fetch) {
+        if (fetch) {
+            ++summary.success;
+        } else {
+            ++summary.failed;
+            summary.errors.push_back(fetch.error);
+        }
+    };
+    const auto archive = std::find_if(files->begin(), files->end(),
+                                      [](const json& file) { return text_of(file, "name") == "data.zip"; });
+    if (archive != files->end()) {
+        count(api_.download_and_extract_zip(game_dir, *archive, &callbacks));
+    } else {
+        for (const auto& file : *files) count(api_.download_file(game_dir, file, &callbacks));
+    }
+    require_all_downloaded(summary);
 }
 
 void QueltCraftLoader::sync_update(Version& record) {
@@ -301,7 +298,7 @@ void QueltCraftLoader::sync_mods(Version& record, const std::string& pack_id) {
             Logger::warning("Skipping mod outside the version directory: " + relative);
             continue;
         }
-        DownloadTask task(url, *destination, record_size(file), record_sha1(file), name, file, true);
+        DownloadTask task(url, *destination, file_record_size(file), file_record_sha1(file), name, file, true);
         if (downloader._should_skip(task) || !destinations.insert(*destination).second) continue;
         tasks.push_back(std::move(task));
     }

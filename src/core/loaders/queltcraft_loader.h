@@ -2,6 +2,7 @@
 // Installs a pack of the maker's pack server as a version and, before each launch of a pack with
 // `force_update`, brings it in step with the server: loader, options and exactly the server's mod
 // files. Get it from the Launcher as "queltcraft"; the record names the pack in `version` or `id`.
+// An install is whole or fails: any file that cannot be fetched and checked stops it unsaved.
 #include <memory>
 
 #include "core/api/queltcraft_api.h"
@@ -31,6 +32,9 @@ public:
     static void apply_jvm_arguments(Version& record, const json& pack_client);
 
 private:
+    // Every file of the pack into `game_dir` (only the archive when the list holds "data.zip");
+    // throws when the list cannot be had or any file fails.
+    void fetch_pack_files(const std::string& pack_id, const std::filesystem::path& game_dir);
     void sync_mods(Version& record, const std::string& pack_id);
     std::string trans(const std::string& key, const NamedValues& values = {}) const;
 

@@ -18,10 +18,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Texts as they are, other values as their JSON text, so a pack version of 3 reads "3".
 std::string text_of(const json& value) {
     if (value.is_null()) return "";
@@ -42,10 +38,12 @@ json parse_manifest_text(const std::string& text) {
     }
 }
 
+// Only the manifest at the archive's root describes the export; one in a sub-folder belongs to
+// something the pack carries.
 json manifest_from_archive(const std::filesystem::path& path) {
     try {
         for (const auto& name : archive_member_names(path))
-            if (ends_with(lower(name), "manifest.json")) return parse_manifest_text(read_archive_member(path, name));
+            if (lower(name) == "manifest.json") return parse_manifest_text(read_archive_member(path, name));
     } catch (const fs::ZipError& error) {
         throw ManifestError(error.what());
     }

@@ -24,8 +24,9 @@ struct LoadedManifest {
     std::string source_kind;  // "zip" or "manifest"
 };
 
-// Throws ManifestError with the user-facing message on every problem: a missing file, an
-// unsupported extension, an archive without a manifest, text that is not JSON, a failed rule.
+// An archive's manifest is its member "manifest.json" at the root. Throws ManifestError with the
+// user-facing message on every problem: a missing file, an unsupported extension, an archive
+// without a root manifest, text that is not JSON, a failed rule.
 LoadedManifest load_manifest(const std::filesystem::path& path);
 
 // Throws ManifestError with the first rule the manifest breaks.

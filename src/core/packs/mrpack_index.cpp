@@ -7,7 +7,6 @@
 #include "core/fs/confined_path.h"
 #include "core/fs/zip_extract.h"
 #include "core/packs/archive_member.h"
-#include "models/logger.h"
 
 namespace quelt::packs {
 
@@ -25,21 +24,22 @@ std::string lower(std::string text) {
     return text;
 }
 
-// One file entry, or the reason it cannot be used.
+// One file entry, or why it cannot be installed.
 std::variant<MrpackFile, std::string> read_file_entry(const json& entry) {
-    if (!entry.is_object()) return std::string("Skipping modpack file entry that is not an object: " + entry.dump());
+    if (!entry.is_object()) return std::string("an entry that is not an object: " + entry.dump());
     const json& path = member(entry, "path");
-    if (!path.is_string()) return std::string("Skipping modpack file entry without a path: " + entry.dump());
+    if (!path.is_string()) return std::string("an entry without a path: " + entry.dump());
     MrpackFile file;
     file.path = path.get<std::string>();
-    if (auto reason = fs::unsafe_reason(file.path))
-        return std::string("Skipping unsafe modpack file path: " + file.path + " (" + *reason + ")");
+    if (auto reason = fs::unsafe_reason(file.path)) return file.path + " (unsafe path: " + *reason + ")";
     if (const json& downloads = member(entry, "downloads"); downloads.is_array())
         for (const auto& url : downloads)
             if (url.is_string() && !url.get<std::string>().empty()) file.downloads.push_back(url.get<std::string>());
     if (const json& hashes = member(entry, "hashes"); hashes.is_object())
-        for (const auto& [algorithm, digest] : hashes.items())
-            if (digest.is_string()) file.hashes[algorithm] = lower(digest.get<std::string>());
+        for (const auto& item : hashes.items())
+            if (item.value().is_string()) file.hashes[item.key()] = lower(item.value().get<std::string>());
+    // Without a digest a swapped or damaged file would be installed unnoticed.
+    if (!file.sha1()) return file.path + " (no sha1 hash)";
     if (const json& size = member(entry, "fileSize"); size.is_number_unsigned() || (size.is_number_integer() && size.get<std::int64_t>() >= 0))
         file.file_size = size.get<std::uint64_t>();
     file.env = member(entry, "env");
@@ -52,6 +52,10 @@ std::optional<std::string> MrpackFile::sha1() const {
     auto found = hashes.find("sha1");
     if (found == hashes.end() || found->second.empty()) return std::nullopt;
     return found->second;
+}
+
+bool MrpackFile::installs_on_client() const {
+    return !(env.is_object() && env.contains("client") && env["client"] == "unsupported");
 }
 
 MrpackIndex parse_mrpack_index(const json& index) {
@@ -76,17 +80,19 @@ MrpackIndex parse_mrpack_index(const json& index) {
 
     const json& files = member(index, "files");
     if (!files.is_null() && !files.is_array()) throw MrpackError(std::string(MRPACK_INDEX_NAME) + " has a 'files' member that is not a list");
+    std::vector<std::string> refused;
     if (files.is_array()) {
         for (const auto& entry : files) {
             auto read = read_file_entry(entry);
-            if (auto* file = std::get_if<MrpackFile>(&read)) {
-                result.files.push_back(std::move(*file));
-            } else {
-                const auto& warning = std::get<std::string>(read);
-                Logger::warning(warning);
-                result.warnings.push_back(warning);
-            }
+            if (auto* file = std::get_if<MrpackFile>(&read)) result.files.push_back(std::move(*file));
+            else refused.push_back(std::get<std::string>(read));
         }
+    }
+    if (!refused.empty()) {
+        std::string message = std::string(MRPACK_INDEX_NAME) + " lists " + std::to_string(refused.size()) +
+                              " file entries that cannot be installed: ";
+        for (size_t i = 0; i < refused.size() && i < 5; ++i) message += (i ? "; " : "") + refused[i];
+        throw MrpackError(message);
     }
     return result;
 }

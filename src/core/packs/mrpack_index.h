@@ -1,8 +1,9 @@
 #pragma once
 // Reading a Modrinth modpack archive's "modrinth.index.json": the game version, the mod loader
 // the pack asks for and the files to fetch, each file's path already checked to stay inside the
-// game directory. Also the pure mapping from the index's loader ids to loader keys and launch
-// version ids. Usage: `auto index = read_mrpack_index(archive); index.minecraft; index.files`.
+// game directory and each file carrying the SHA-1 it must have. Also the pure mapping from the
+// index's loader ids to loader keys and launch version ids.
+// Usage: `auto index = read_mrpack_index(archive); index.minecraft; index.files`.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,9 @@ struct MrpackFile {
     json env;  // the index's env rules, null when absent
 
     std::optional<std::string> sha1() const;
+    // False for a file whose `env.client` is "unsupported": a server-only mod, which can keep the
+    // game from starting on a client.
+    bool installs_on_client() const;
 };
 
 struct MrpackIndex {
@@ -41,14 +45,15 @@ struct MrpackIndex {
     std::optional<std::string> loader_id;  // "neoforge", "forge", "fabric-loader" or "quilt-loader"
     std::string loader_version;            // what the pack asks for; may be empty
     std::vector<MrpackFile> files;
-    std::vector<std::string> warnings;  // one per file entry passed over
 };
 
 // Index loader ids in the order of preference when a pack names several.
 inline const std::vector<std::string> MRPACK_LOADER_IDS = {"neoforge", "forge", "fabric-loader", "quilt-loader"};
 
-// Throws MrpackError when the index is not an object or names no game version; file entries that
-// are malformed or whose path would leave the game directory are passed over with a warning.
+// Throws MrpackError when the index is not an object, names no game version, or lists a file
+// entry that cannot be installed safely: not an object, without a path, with a path that would
+// leave the game directory, or without a SHA-1 (the format requires one). The message names up to
+// five such entries.
 MrpackIndex parse_mrpack_index(const json& index);
 // Reads the index of the archive at `archive`; throws MrpackError when it cannot.
 MrpackIndex read_mrpack_index(const std::filesystem::path& archive);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+
+#include "core/crypto/digest.h"
 
 #include "support/fixture_server.h"
 #include "support/temp_dir.h"
@@ -145,7 +148,9 @@ TEST_F(QueltCraftApiTest, DownloadPostsTheRecordAndReportsProgress) {
     test::TempDir game;
     json file = record("a.jar", "/mods/");
     file["size"] = 11;
-    file["sha1"] = " ABC ";
+    std::string sha1 = crypto::to_hex(crypto::sha1(file_body_));
+    std::transform(sha1.begin(), sha1.end(), sha1.begin(), ::toupper);
+    file["sha1"] = " " + sha1 + " ";  // checked trimmed and in lower case
     file["extra"] = true;
     file["note"] = nullptr;
     std::vector<std::string> calls;
@@ -160,7 +165,7 @@ TEST_F(QueltCraftApiTest, DownloadPostsTheRecordAndReportsProgress) {
     EXPECT_EQ(posted_["name"], "a.jar");
     EXPECT_EQ(posted_["path"], "/mods/");
     EXPECT_EQ(posted_["size"], "11");
-    EXPECT_EQ(posted_["sha1"], " ABC ");
+    EXPECT_EQ(posted_["sha1"], " " + sha1 + " ");
     EXPECT_EQ(posted_["extra"], "true");
     EXPECT_EQ(posted_["note"], "");
     ASSERT_GE(calls.size(), 3u);
@@ -173,17 +178,39 @@ TEST_F(QueltCraftApiTest, DownloadPostsTheRecordAndReportsProgress) {
     EXPECT_EQ(test::read_text(game / "options.txt"), "new content");
 }
 
-TEST_F(QueltCraftApiTest, FailedDownloadLeavesTheEarlierFileIntact) {
+TEST_F(QueltCraftApiTest, FailedOrWrongDownloadLeavesTheEarlierFileIntact) {
     test::TempDir game;
     test::write_text(game / "mods/a.jar", "old content");
-    for (const char* route : {"/cut", "/refused"}) {
+    struct Case {
+        std::string route;
+        json checks;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {"/cut", json::object(), "Network error: "},
+        {"/refused", json::object(), "Network error: "},
+        {"/files/x", {{"size", "12"}}, "Size mismatch: expected 12, got 11"},
+        {"/files/x", {{"sha1", std::string(40, '0')}}, "SHA1 mismatch: expected 0000"},
+    };
+    for (const auto& c : cases) {
         alerts_.alerts.clear();
-        EXPECT_FALSE(api_->download_file(game.path(), record("a.jar", "/mods/", route))) << route;
-        EXPECT_EQ(test::read_text(game / "mods/a.jar"), "old content") << route;
+        json file = record("a.jar", "/mods/", c.route);
+        file.update(c.checks);
+        const auto fetch = api_->download_file(game.path(), file);
+        EXPECT_FALSE(fetch) << c.cause;
+        EXPECT_EQ(fetch.error.rfind("a.jar: " + c.cause, 0), 0u) << fetch.error;
+        EXPECT_EQ(test::read_text(game / "mods/a.jar"), "old content") << c.cause;
         ASSERT_EQ(alerts_.alerts.size(), 1u);
-        EXPECT_EQ(alerts_.alerts[0].rfind("warning: download_error error=", 0), 0u) << alerts_.alerts[0];
+        EXPECT_EQ(alerts_.alerts[0].rfind("warning: download_error error=" + c.cause, 0), 0u) << alerts_.alerts[0];
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game / "mods"), {}), 1);
+}
+
+TEST_F(QueltCraftApiTest, AFileThatCannotBeWrittenIsNotAServerFailure) {
+    test::TempDir game;
+    test::write_text(game / "mods", "a file where the folder belongs");
+    EXPECT_THROW(api_->download_file(game.path(), record("a.jar", "/mods/")), std::runtime_error);
+    EXPECT_TRUE(alerts_.alerts.empty()) << alerts_.alerts[0];
 }
 
 TEST_F(QueltCraftApiTest, RecordsThatPointOutsideTheGameDirectoryAreSkipped) {
@@ -209,7 +236,7 @@ TEST_F(QueltCraftApiTest, DataZipUnpacksIntoTheGameDirectoryAndNowhereElse) {
     std::vector<std::string> statuses;
     gamelib::InstallCallbacks callbacks{.set_status = [&](const std::string& text) { statuses.push_back(text); }};
 
-    api_->download_and_extract_zip(game, record("data.zip", "/"), &callbacks);
+    EXPECT_TRUE(api_->download_and_extract_zip(game, record("data.zip", "/"), &callbacks));
     EXPECT_EQ(test::read_text(game / "mods/b.jar"), "jar");
     EXPECT_EQ(test::read_text(game / "config/x.cfg"), "cfg");
     EXPECT_FALSE(std::filesystem::exists(game / "data.zip"));
@@ -220,7 +247,7 @@ TEST_F(QueltCraftApiTest, DataZipUnpacksIntoTheGameDirectoryAndNowhereElse) {
 
     // Not a zip: a warning, and the archive stays for a look.
     file_body_ = "definitely not a zip";
-    api_->download_and_extract_zip(game, record("data.zip", "/"), nullptr);
+    EXPECT_FALSE(api_->download_and_extract_zip(game, record("data.zip", "/"), nullptr));
     EXPECT_TRUE(std::filesystem::exists(game / "data.zip"));
     ASSERT_FALSE(alerts_.alerts.empty());
     EXPECT_EQ(alerts_.alerts.back().rfind("warning: extract_error error=", 0), 0u) << alerts_.alerts.back();

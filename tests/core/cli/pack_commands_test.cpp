@@ -51,6 +51,9 @@ TEST(PackCommands, EachSourceInstallsFromTheCommandLineAndAPackLaunches) {
 TEST(PackCommands, BadSourcesAndUsageFailClearly) {
     PackCli w;
     test::write_text(w.dir / "list.json", "[]");
+    json missing_mod = w.mirror.pack.mrpack_index;
+    missing_mod["files"][0]["downloads"] = {w.mirror.pack.base_url + "/mod-files/gone.jar"};
+    mirror::add_modrinth_pack_version(w.mirror.pack, "QGONE001", missing_mod);
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -61,6 +64,7 @@ TEST(PackCommands, BadSourcesAndUsageFailClearly) {
         {{"import-curseforge", "X", (w.dir / "list.json").string()}, 1, "manifest.json has invalid format"},
         {{"install-queltcraft", "no such pack"}, 1, "No version data found for the specified version: no such pack"},
         {{"install-modrinth", "X", "nothing"}, 1, "error: "},
+        {{"install-modrinth", "X", w.mirror.pack.modrinth_pack_id, "QGONE001"}, 1, "Failed to download 1 files. "},
         {{"install-modrinth", "X"}, 2, "usage: queltlauncher-cli install-modrinth NAME PROJECT_ID [VERSION_ID]"},
         {{"import-curseforge", "X"}, 2, "usage: queltlauncher-cli import-curseforge NAME FILE"},
     };

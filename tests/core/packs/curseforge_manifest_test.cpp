@@ -52,14 +52,19 @@ TEST(CurseForgeManifest, EveryProblemHasItsMessage) {
     EXPECT_EQ(load_error(dir / "bad.ZIP"), "manifest.json missing Minecraft version");
 }
 
-TEST(CurseForgeManifest, ArchiveManifestIsTheFirstMemberEndingInManifestJson) {
+TEST(CurseForgeManifest, ArchiveManifestIsTheOneAtTheRoot) {
     test::TempDir dir;
+    const std::string deep = R"({"minecraft":{"version":"1.19.2"},"name":"deep"})";
     mirror::write_zip(dir / "pack.zip", {{"overrides/config/x.cfg", "x"},
-                                {"deep/Pack-MANIFEST.json", R"({"minecraft":{"version":"1.19.2"},"name":"deep"})"},
-                                {"manifest.json", R"({"minecraft":{"version":"1.20.1"},"name":"root"})"}});
+                                         {"deep/manifest.json", deep},
+                                         {"overrides/manifest.json", deep},
+                                         {"manifest.json", R"({"minecraft":{"version":"1.20.1"},"name":"root"})"}});
     const auto loaded = load_manifest(dir / "pack.zip");
     EXPECT_EQ(loaded.source_kind, "zip");
-    EXPECT_EQ(loaded.manifest["name"], "deep");
+    EXPECT_EQ(loaded.manifest["name"], "root");
+
+    mirror::write_zip(dir / "nested.zip", {{"pack/manifest.json", deep}, {"pack/overrides/a.txt", "x"}});
+    EXPECT_EQ(load_error(dir / "nested.zip"), "manifest.json not found in the archive");
 
     const auto loose = load_manifest(FIXTURES / "rlcraft-trimmed.manifest.json");
     EXPECT_EQ(loose.source_kind, "manifest");

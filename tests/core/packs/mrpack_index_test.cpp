@@ -50,7 +50,6 @@ TEST(MrpackIndex, RealIndexesReadCorrectly) {
         EXPECT_EQ(index.loader_id, c.loader) << c.file;
         EXPECT_EQ(index.loader_version, c.loader_version) << c.file;
         ASSERT_EQ(index.files.size(), c.files) << c.file;
-        EXPECT_TRUE(index.warnings.empty()) << c.file;
         const auto& first = index.files[0];
         EXPECT_EQ(first.path, c.first_path);
         EXPECT_EQ(first.sha1(), c.first_sha1);
@@ -62,30 +61,63 @@ TEST(MrpackIndex, RealIndexesReadCorrectly) {
     }
 }
 
-TEST(MrpackIndex, UnsafeAndMalformedEntriesArePassedOver) {
+TEST(MrpackIndex, FileEntriesAreReadAndTheirClientLayerKnown) {
     const json index = {
         {"dependencies", {{"minecraft", "1.20.1"}, {"fabric-loader", "0.16.9"}, {"forge", "47.3.0"}}},
         {"files",
          {{{"path", "mods/good.jar"}, {"downloads", {"https://a/good.jar", 5}}, {"hashes", {{"sha1", "ABCDEF"}}},
-           {"fileSize", 12}, {"env", {{"client", "required"}}}},
-          {{"path", "mods/no-downloads.jar"}, {"downloads", json::array()}, {"fileSize", -1}},
-          {{"path", "../escape.jar"}, {"downloads", {"https://a/x"}}},
-          {{"path", "mods/../../escape.jar"}, {"downloads", {"https://a/x"}}},
-          {{"path", "/etc/cron.d/x"}, {"downloads", {"https://a/x"}}},
-          {{"path", "C:/Windows/x.dll"}, {"downloads", {"https://a/x"}}},
-          {{"path", "mods\\..\\..\\x.jar"}, {"downloads", {"https://a/x"}}},
-          {{"downloads", {"https://a/x"}}},
-          "not an entry"}}};
+           {"fileSize", 12}, {"env", {{"client", "required"}, {"server", "unsupported"}}}},
+          {{"path", "mods/server.jar"}, {"downloads", json::array()}, {"hashes", {{"sha1", "01"}}}, {"fileSize", -1},
+           {"env", {{"client", "unsupported"}, {"server", "required"}}}},
+          {{"path", "./mods/plain.jar"}, {"hashes", {{"sha1", "02"}}}, {"env", {{"client", "optional"}}}}}}};
     const auto read = parse_mrpack_index(index);
     EXPECT_EQ(read.loader_id, "forge");  // forge is preferred over fabric-loader
-    ASSERT_EQ(read.files.size(), 2u);
+    ASSERT_EQ(read.files.size(), 3u);
     EXPECT_EQ(read.files[0].downloads, std::vector<std::string>{"https://a/good.jar"});
     EXPECT_EQ(read.files[0].sha1(), "abcdef");
-    EXPECT_EQ(read.files[0].env["client"], "required");
+    EXPECT_EQ(read.files[0].file_size, 12u);
+    EXPECT_TRUE(read.files[1].downloads.empty());
     EXPECT_FALSE(read.files[1].file_size);
-    EXPECT_FALSE(read.files[1].sha1());
-    EXPECT_EQ(read.warnings.size(), 7u);
-    EXPECT_EQ(read.warnings[0].rfind("Skipping unsafe modpack file path: ../escape.jar", 0), 0u) << read.warnings[0];
+    EXPECT_EQ((std::vector<bool>{read.files[0].installs_on_client(), read.files[1].installs_on_client(),
+                                 read.files[2].installs_on_client()}),
+              (std::vector<bool>{true, false, true}));
+}
+
+TEST(MrpackIndex, EntriesThatCannotBeInstalledSafelyRefuseThePack) {
+    const json good = {{"path", "mods/good.jar"}, {"downloads", {"https://a/good.jar"}}, {"hashes", {{"sha1", "ab"}}}};
+    auto with = [&](json change) {
+        json entry = good;
+        entry.merge_patch(change);
+        return entry;
+    };
+    struct Case {
+        json entry;
+        std::string named;
+    };
+    const Case cases[] = {
+        {with({{"path", "../escape.jar"}}), "../escape.jar (unsafe path: '..' component)"},
+        {with({{"path", "mods/../../escape.jar"}}), "mods/../../escape.jar (unsafe path"},
+        {with({{"path", "/etc/cron.d/x"}}), "/etc/cron.d/x (unsafe path: absolute path)"},
+        {with({{"path", "C:/Windows/x.dll"}}), "C:/Windows/x.dll (unsafe path: drive letter)"},
+        {with({{"path", "mods\\..\\..\\x.jar"}}), "(unsafe path: backslash in name)"},
+        {with({{"hashes", {{"sha1", nullptr}, {"sha512", "cd"}}}}), "mods/good.jar (no sha1 hash)"},
+        {with({{"hashes", {{"sha1", ""}}}}), "mods/good.jar (no sha1 hash)"},
+        {with({{"hashes", nullptr}}), "mods/good.jar (no sha1 hash)"},
+        {with({{"path", nullptr}}), "an entry without a path"},
+        {"not an entry", "an entry that is not an object"},
+    };
+    for (const auto& c : cases) {
+        const json index = {{"dependencies", {{"minecraft", "1.20.1"}}}, {"files", {good, c.entry}}};
+        try {
+            parse_mrpack_index(index);
+            ADD_FAILURE() << c.entry.dump();
+        } catch (const MrpackError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("modrinth.index.json lists 1 file entries that cannot be installed: ", 0), 0u)
+                << message;
+            EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        }
+    }
 }
 
 TEST(MrpackIndex, BrokenPacksRaiseClearErrors) {

@@ -96,9 +96,12 @@ TEST_F(PackInstallers, ModrinthPackInstallsItsExactLoaderFilesAndOverridesAndLau
     EXPECT_EQ(record.client, "Fabric");
     const stdfs::path game_dir = games() / record.version_id;
     EXPECT_EQ(record.path, game_dir.string());
-    EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"config/quelt-test.cfg", "mods/quelt-alpha-1.0.0.jar",
-                                                               "mods/quelt-beta-1.0.0.jar", "options.txt"}))
-        << "pack files and overrides, no client-overrides, no archive left";
+    EXPECT_EQ(files_below(game_dir),
+              (std::vector<std::string>{"config/client-only.cfg", "config/quelt-test.cfg", "mods/quelt-alpha-1.0.0.jar",
+                                        "mods/quelt-beta-1.0.0.jar", "options.txt"}))
+        << "the client's files and overrides, no server-only mod or overrides, no archive left";
+    EXPECT_EQ(test::read_text(game_dir / "options.txt"), "lang:en_us\nrenderDistance:12\n") << "the client layer wins";
+    EXPECT_EQ(mirror_.server.request_count("/mod-files/quelt-delta-1.0.0.jar"), 0u);
     ASSERT_TRUE(Versions::instance().get(record.version_id));
     EXPECT_EQ(Versions::instance().get(record.version_id)->loader, fabric.launch_id);
 
@@ -204,35 +207,68 @@ TEST_F(PackInstallers, QueltCraftSyncNeverDeletesThroughALinkedModsFolder) {
     EXPECT_NE(hub_.log_text().find("leads outside the version's folder"), std::string::npos) << hub_.log_text();
 }
 
-TEST_F(PackInstallers, HostileModrinthPackWritesOnlyInsideItsFolder) {
+TEST_F(PackInstallers, ModrinthPackMissingAFileFailsAndIsNotListed) {
     auto& pack = mirror_.pack;
     const auto& alpha = pack.mod_jars.at("quelt-alpha-1.0.0.jar");
-    auto file_entry = [&](const std::string& path) {
-        return json{{"path", path}, {"hashes", {{"sha1", alpha.sha1}}}, {"downloads", {alpha.url}}, {"fileSize", alpha.size}};
+    struct Case {
+        std::string name;
+        json change;  // merged into the index's first file entry (quelt-alpha)
+        std::string message;
     };
-    const json index = {{"formatVersion", 1},
-                        {"game", "minecraft"},
-                        {"name", "Evil"},
-                        {"dependencies", {{"minecraft", pack.game_version}}},
-                        {"files", {file_entry("../escape-up.jar"), file_entry("/tmp/escape-abs.jar"),
-                                   file_entry("C:/escape-drive.jar"), file_entry("mods/ok.jar")}}};
-    mirror::write_zip(pack.folder / "evil" / "evil.mrpack", {{"modrinth.index.json", index.dump()},
-                                                    {"overrides/../escape-override.txt", "x"},
-                                                    {"overrides//escape-abs.txt", "x"},
-                                                    {"overrides/C:/escape-drive.txt", "x"},
-                                                    {"overrides/good.txt", "good"}});
-    pack.modrinth_versions[pack.modrinth_pack_id].push_back(
-        {{"id", "QEVIL001"},
-         {"files", {{{"url", pack.base_url + "/evil/evil.mrpack"}, {"filename", "evil.mrpack"}, {"primary", true}}}}});
+    const std::vector<Case> cases{
+        {"gone", {{"downloads", {pack.base_url + "/mod-files/gone.jar"}}}, "answered with status 404"},
+        {"wrong-sha1", {{"hashes", {{"sha1", std::string(40, 'a')}}}}, "SHA1 mismatch"},
+        {"wrong-size", {{"fileSize", alpha.size + 1}}, "Size mismatch"},
+        {"no-address", {{"downloads", json::array()}}, "mods/quelt-alpha-1.0.0.jar: no download address"},
+        {"no-sha1", {{"hashes", {{"sha1", nullptr}}}}, "mods/quelt-alpha-1.0.0.jar (no sha1 hash)"},
+        {"unsafe-path", {{"path", "../escape-alpha.jar"}}, "../escape-alpha.jar (unsafe path"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        json index = pack.mrpack_index;
+        index["files"][0].merge_patch(c.change);
+        const std::string version_id = "QBAD000" + std::to_string(i);
+        mirror::add_modrinth_pack_version(pack, version_id, index);
+        Version record(c.name, {{"id", pack.modrinth_pack_id},
+                                {"name", c.name},
+                                {"version", version_id},
+                                {"client", "modrinth"}});
+        try {
+            Launcher::get_loader("modrinth")->install(record);
+            ADD_FAILURE() << c.name << " installed";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(Versions::instance().get(record.version_id)) << c.name;
+        EXPECT_FALSE(stdfs::exists(games() / record.version_id / "mods/quelt-alpha-1.0.0.jar")) << c.name;
+        EXPECT_FALSE(hub_.app().is_install_session()) << c.name;
+    }
+    EXPECT_EQ(test::read_text(hub_.minecraft_dir() / "versions.json").find(pack.modrinth_pack_id), std::string::npos);
+    EXPECT_EQ(escapes(dir_.path(), games()), std::vector<std::string>{});
+}
+
+TEST_F(PackInstallers, HostileModrinthOverridesWriteOnlyInsideTheFolder) {
+    auto& pack = mirror_.pack;
+    json index = pack.mrpack_index;
+    index["files"] = json::array({index["files"][0]});
+    index["dependencies"] = {{"minecraft", pack.game_version}};
+    mirror::add_modrinth_pack_version(pack, "QEVIL001", index,
+                                      {{"overrides/../escape-override.txt", "x"},
+                                       {"overrides//escape-abs.txt", "x"},
+                                       {"overrides/C:/escape-drive.txt", "x"},
+                                       {"client-overrides/../../escape-client.txt", "x"},
+                                       {"overrides/good.txt", "good"}});
 
     Version record("evil", {{"id", pack.modrinth_pack_id}, {"name", "Evil"}, {"version", "QEVIL001"}, {"client", "modrinth"}});
     Launcher::get_loader("modrinth")->install(record);
     const stdfs::path game_dir = games() / "evil";
-    EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"good.txt", "mods/ok.jar"}));
+    EXPECT_EQ(files_below(game_dir), (std::vector<std::string>{"good.txt", "mods/quelt-alpha-1.0.0.jar"}));
     EXPECT_EQ(record.loader, pack.game_version) << "no loader: the plain game";
     EXPECT_EQ(record.client, "Minecraft");
     EXPECT_EQ(escapes(dir_.path(), game_dir), std::vector<std::string>{});
-    EXPECT_NE(hub_.log_text().find("Skipping unsafe override path: overrides/../escape-override.txt"), std::string::npos);
+    for (const char* member : {"overrides/../escape-override.txt", "client-overrides/../../escape-client.txt"})
+        EXPECT_NE(hub_.log_text().find(std::string("Skipping unsafe override path: ") + member), std::string::npos)
+            << member;
 }
 
 TEST_F(PackInstallers, BrokenCurseForgeManifestsFailClearlyAndSaveNothing) {
@@ -282,22 +318,56 @@ TEST_F(PackInstallers, BrokenCurseForgeManifestsFailClearlyAndSaveNothing) {
     EXPECT_EQ(escapes(dir_.path(), games() / record.version_id), std::vector<std::string>{});
 }
 
-TEST_F(PackInstallers, QueltCraftServerTroubleAndHostileRecordsStayContained) {
+TEST_F(PackInstallers, QueltCraftPackMissingAFileFailsAndIsNotListed) {
     auto& pack = mirror_.pack;
-    // A pack whose file records try to leave the version's folder.
-    pack.pack_list.push_back({{"name", "Evil Pack"}, {"client", {{"ver_id", "evil"}, {"version", pack.game_version}, {"loader", "minecraft"}}}});
-    json good = pack.pack_files["quelt-test"][2];  // options.txt at "/"
-    json up = good, abs = good;
-    up["name"] = "../escape-name.txt";
-    abs["path"] = "/../../";
-    abs["name"] = "escape-path.txt";
-    pack.pack_files["evil"] = json::array({up, abs, good});
-    Version record("Evil Pack", {{"name", "Evil Pack"}, {"version", "evil"}, {"client", "queltcraft"}});
-    Launcher::get_loader("queltcraft")->install(record);
-    EXPECT_EQ(files_below(games() / record.version_id), std::vector<std::string>{"options.txt"});
-    EXPECT_EQ(escapes(dir_.path(), games() / record.version_id), std::vector<std::string>{});
-    EXPECT_EQ(record.loader, pack.game_version);
+    const json good = pack.pack_files["quelt-test"][2];  // options.txt at "/"
+    const json alpha = pack.pack_files["quelt-test"][0];
+    auto with = [](json record, const json& change) {
+        record.merge_patch(change);
+        return record;
+    };
+    const std::string files_url = pack.base_url + "/queltcraft/files/";
+    test::write_text(pack.folder / "queltcraft/files/junk/data.zip", "not a zip");
+    struct Case {
+        json files;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{good, with(alpha, {{"name", "gone.jar"}, {"download_url", files_url + "quelt-test/gone.jar"}})},
+         "gone.jar: Network error: "},
+        {{good, with(alpha, {{"sha1", std::string(40, '0')}})}, "quelt-alpha-1.0.0.jar: SHA1 mismatch"},
+        {{good, with(alpha, {{"size", "5"}})}, "quelt-alpha-1.0.0.jar: Size mismatch"},
+        {{good, with(good, {{"name", "../escape-name.txt"}})}, "../escape-name.txt: leads outside the game directory"},
+        {{good, with(good, {{"path", "/../../"}, {"name", "escape-path.txt"}})}, "escape-path.txt: leads outside"},
+        {{with(good, {{"name", "data.zip"}, {"download_url", files_url + "quelt-test/data.zip"}})},
+         "data.zip: Network error: "},
+        {{with(good, {{"name", "data.zip"},
+                      {"download_url", files_url + "junk/data.zip"},
+                      {"sha1", nullptr},
+                      {"size", nullptr}})},
+         "data.zip: Cannot open archive"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string id = "broken-" + std::to_string(i);
+        pack.pack_list.push_back({{"name", id}, {"client", {{"version", pack.game_version}, {"loader", "minecraft"}}}});
+        pack.pack_files[id] = cases[i].files;
+        Version record(id, {{"name", id}, {"version", id}, {"client", "queltcraft"}});
+        QueltCraftAPI::reset_caches();
+        try {
+            Launcher::get_loader("queltcraft")->install(record);
+            ADD_FAILURE() << id << " installed";
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Failed to download 1 files. ", 0), 0u) << id << ": " << message;
+            EXPECT_NE(message.find(cases[i].message), std::string::npos) << id << ": " << message;
+        }
+        EXPECT_FALSE(Versions::instance().get(record.version_id)) << id;
+    }
+    EXPECT_EQ(escapes(dir_.path(), games()), std::vector<std::string>{});
+}
 
+TEST_F(PackInstallers, QueltCraftServerTroubleFailsTheInstall) {
+    auto& pack = mirror_.pack;
     // The server answers with something that is not JSON.
     test::write_text(pack.folder / "notjson" / "api" / "mods", "<html>busy</html>");
     Endpoints broken = endpoints();

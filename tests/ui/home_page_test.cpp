@@ -113,8 +113,12 @@ TEST(HomePage, AFailedPackInstallIsReportedWithItsError) {
 // progress and notices must reach nothing rather than the freed window (the sanitizers watch).
 TEST(HomePage, ClosingTheWindowDuringAPackInstallTouchesNothingFreed) {
     AppHarness harness({}, CATALOGUE);
-    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    const json packs = json::parse(R"([{"name": "Pack A", "client": {"ver_id": "pack-a", "version": "1.20.1", "loader": "minecraft"}}])");
+    harness.server.serve_text("/api/mods", packs.dump(), "application/json");
     harness.server.get("/api/mods/pack-a", test::stalling_handler("", std::chrono::milliseconds(1500), "[]"));
+    Endpoints offline = endpoints();  // the base game's files stay local: nothing reaches the internet
+    offline.version_manifest = "http://127.0.0.1:9/mc/game/version_manifest_v2.json";
+    set_endpoints(offline);
     App& app = harness.start();
     std::atomic<bool> finished = false;
     home_of(harness).start_version(make_placeholder({"pack-a", "Pack A", std::nullopt}), [&] { finished = true; });

@@ -95,7 +95,7 @@ TEST(CliEndToEnd, BadInputFailsClearlyAndChangesNothing) {
         {{"install", "Kept", "minecraft", "1.19.4"}, 1, "error: "},
         // Another name, the same folder key: refused by name before anything is fetched.
         {{"install", "kept", "fabric", "1.19.4"}, 1, "\"Kept\""},
-        {{"install", "KEPT!", "minecraft", "1.19.4"}, 1, "\"Kept\""},
+        {{"install", "KEPT", "minecraft", "1.19.4"}, 1, "\"Kept\""},
         {{"launch", "NoPath"}, 1, "path"},
         {{"launch", "Nobody"}, 1, "no version named 'Nobody'"},
         {{"set-default", "Nobody"}, 1, "no profile named 'Nobody'"},

@@ -108,10 +108,9 @@ TEST(BaseLoader, PlainVersionWhoseInstallCompletedIsNotFetchedButTheRecordIsSave
     DeadNetwork dead;
     MinecraftLoader installer;
     Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
-    // A folder from an interrupted install (files, a pending JSON, but no JSON in place) is not
-    // trusted: the install is resumed, which here reaches the dead network.
+    // A folder from an interrupted install (some files, no JSON in place) is not trusted: the
+    // install is resumed, which here reaches the dead network.
     test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.jar", "jar");
-    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json.pending", "{}");
     EXPECT_THROW(installer.install(record), std::exception);
     EXPECT_FALSE(Versions::instance().get("vanilla"));
 

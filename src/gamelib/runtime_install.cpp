@@ -27,14 +27,6 @@ json fetch_json(const std::string& url, const std::string& expected_sha1, const 
     }
 }
 
-json runtime_entry(const std::string& name, const Platform& platform) {
-    json list = fetch_json(endpoints().java_runtime_list, "", "Java runtime list");
-    json entries = list.value(platform.runtime_key(), json::object()).value(name, json::array());
-    if (!entries.is_array() || entries.empty() || !entries[0].is_object())
-        throw GameLibError("No Java runtime " + name + " is published for " + platform.runtime_key());
-    return entries[0];
-}
-
 // A link may only point at something inside the runtime's own folder.
 bool link_stays_inside(const stdfs::path& home, const stdfs::path& link, const std::string& target) {
     if (target.empty() || target.front() == '/' || target.find('\\') != std::string::npos) return false;
@@ -45,46 +37,55 @@ bool link_stays_inside(const stdfs::path& home, const stdfs::path& link, const s
 
 }  // namespace
 
-void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
-                     const InstallCallbacks& callbacks) {
-    if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
-    callbacks.status("Installing Java runtime " + name);
-    json entry = runtime_entry(name, platform);
-    json manifest_ref = entry.value("manifest", json::object());
-    json manifest = fetch_json(manifest_ref.value("url", std::string()), manifest_ref.value("sha1", std::string()),
-                               "manifest of Java runtime " + name);
+json runtime_list_entry(const json& list, const std::string& name, const Platform& platform) {
+    json entries = list.value(platform.runtime_key(), json::object()).value(name, json::array());
+    if (!entries.is_array() || entries.empty() || !entries[0].is_object())
+        throw GameLibError("No Java runtime " + name + " is published for " + platform.runtime_key());
+    return entries[0];
+}
+
+RuntimePlan plan_runtime_files(const std::string& name, const json& manifest, const stdfs::path& home) {
     const json files = manifest.value("files", json::object());
     if (!files.is_object()) throw GameLibError("The manifest of Java runtime " + name + " lists no files");
-
-    auto home = tree.runtime_home(name, platform.runtime_key());
-    std::vector<http::DownloadItem> items;
-    std::vector<stdfs::path> executables;
-    std::vector<std::pair<stdfs::path, std::string>> links;
+    RuntimePlan plan;
     for (const auto& [relative, file] : files.items()) {
         auto path = fs::confined_path(home, relative);
         if (!path) throw GameLibError("Java runtime " + name + " names a path outside its folder: " + relative);
         std::string type = file.value("type", std::string());
         if (type == "directory") {
-            stdfs::create_directories(*path);
+            plan.directories.push_back(*path);
         } else if (type == "file") {
             json raw = file.value("downloads", json::object()).value("raw", json::object());
             RemoteFile remote{relative, raw.value("url", std::string()), raw.value("sha1", std::string()),
                               raw.value("size", int64_t{-1})};
-            items.push_back(download_item(remote, *path));
-            if (file.value("executable", false)) executables.push_back(*path);
+            plan.items.push_back(download_item(remote, *path));
+            if (file.value("executable", false)) plan.executables.push_back(*path);
         } else if (type == "link") {
             std::string target = file.value("target", std::string());
             if (!link_stays_inside(home, *path, target))
                 throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + relative);
-            links.emplace_back(*path, target);
+            plan.links.emplace_back(*path, target);
         }
     }
-    run_file_batch("Download Java runtime " + name, items, callbacks);
+    return plan;
+}
 
-    for (const auto& path : executables)
+void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
+                     const InstallCallbacks& callbacks) {
+    if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
+    callbacks.status("Installing Java runtime " + name);
+    json entry = runtime_list_entry(fetch_json(endpoints().java_runtime_list, "", "Java runtime list"), name, platform);
+    json manifest_ref = entry.value("manifest", json::object());
+    json manifest = fetch_json(manifest_ref.value("url", std::string()), manifest_ref.value("sha1", std::string()),
+                               "manifest of Java runtime " + name);
+    auto plan = plan_runtime_files(name, manifest, tree.runtime_home(name, platform.runtime_key()));
+    for (const auto& folder : plan.directories) stdfs::create_directories(folder);
+    run_file_batch("Download Java runtime " + name, plan.items, callbacks);
+
+    for (const auto& path : plan.executables)
         stdfs::permissions(path, stdfs::perms::owner_exec | stdfs::perms::group_exec | stdfs::perms::others_exec,
                            stdfs::perm_options::add);
-    for (const auto& [path, target] : links) {
+    for (const auto& [path, target] : plan.links) {
         std::error_code error;
         if (stdfs::is_symlink(stdfs::symlink_status(path, error))) stdfs::remove(path, error);
         stdfs::create_directories(path.parent_path());

@@ -84,7 +84,9 @@ bool rules_allow(const json& rules, const Platform& platform, const Features& fe
         if (!rule.is_object()) continue;
         if (!os_matches(rule.value("os", json()), platform)) continue;
         if (!features_match(rule.value("features", json()), features)) continue;
-        allowed = rule.value("action", std::string("allow")) == "allow";
+        // A missing action allows; anything but "allow" (another word, another type) refuses.
+        const json& action = member_or_null(rule, "action");
+        allowed = action.is_null() || action == "allow";
     }
     return allowed;
 }

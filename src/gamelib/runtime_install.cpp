@@ -38,30 +38,30 @@ bool link_stays_inside(const stdfs::path& home, const stdfs::path& link, const s
 }  // namespace
 
 json runtime_list_entry(const json& list, const std::string& name, const Platform& platform) {
-    json entries = list.value(platform.runtime_key(), json::object()).value(name, json::array());
+    const json& entries = member_or_null(member_or_null(list, platform.runtime_key()), name);
     if (!entries.is_array() || entries.empty() || !entries[0].is_object())
         throw GameLibError("No Java runtime " + name + " is published for " + platform.runtime_key());
     return entries[0];
 }
 
 RuntimePlan plan_runtime_files(const std::string& name, const json& manifest, const stdfs::path& home) {
-    const json files = manifest.value("files", json::object());
+    const json& files = member_or_null(manifest, "files");
     if (!files.is_object()) throw GameLibError("The manifest of Java runtime " + name + " lists no files");
     RuntimePlan plan;
     for (const auto& [relative, file] : files.items()) {
         auto path = fs::confined_path(home, relative);
         if (!path) throw GameLibError("Java runtime " + name + " names a path outside its folder: " + relative);
-        std::string type = file.value("type", std::string());
+        std::string type = text_member(file, "type");
         if (type == "directory") {
             plan.directories.push_back(*path);
         } else if (type == "file") {
-            json raw = file.value("downloads", json::object()).value("raw", json::object());
-            RemoteFile remote{relative, raw.value("url", std::string()), raw.value("sha1", std::string()),
-                              raw.value("size", int64_t{-1})};
+            const json& raw = member_or_null(member_or_null(file, "downloads"), "raw");
+            RemoteFile remote{relative, text_member(raw, "url"), text_member(raw, "sha1"),
+                              integer_member(raw, "size").value_or(-1)};
             plan.items.push_back(download_item(remote, *path));
-            if (file.value("executable", false)) plan.executables.push_back(*path);
+            if (flag_member(file, "executable")) plan.executables.push_back(*path);
         } else if (type == "link") {
-            std::string target = file.value("target", std::string());
+            std::string target = text_member(file, "target");
             if (!link_stays_inside(home, *path, target))
                 throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + relative);
             plan.links.emplace_back(*path, target);
@@ -75,8 +75,8 @@ void install_runtime(const std::string& name, const GameTree& tree, const Platfo
     if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
     callbacks.status("Installing Java runtime " + name);
     json entry = runtime_list_entry(fetch_json(endpoints().java_runtime_list, "", "Java runtime list"), name, platform);
-    json manifest_ref = entry.value("manifest", json::object());
-    json manifest = fetch_json(manifest_ref.value("url", std::string()), manifest_ref.value("sha1", std::string()),
+    const json& manifest_ref = member_or_null(entry, "manifest");
+    json manifest = fetch_json(text_member(manifest_ref, "url"), text_member(manifest_ref, "sha1"),
                                "manifest of Java runtime " + name);
     auto plan = plan_runtime_files(name, manifest, tree.runtime_home(name, platform.runtime_key()));
     for (const auto& folder : plan.directories) stdfs::create_directories(folder);
@@ -94,7 +94,7 @@ void install_runtime(const std::string& name, const GameTree& tree, const Platfo
     }
     // Written last: a runtime with this record is complete.
     fs::write_file_atomic(tree.runtime_base(name, platform.runtime_key()) / ".version",
-                          entry.value("version", json::object()).value("name", std::string()));
+                          text_member(member_or_null(entry, "version"), "name"));
     callbacks.status("Installation complete");
 }
 

@@ -24,7 +24,8 @@ void check_nothing_outside(const GameTree& tree, const std::filesystem::path& fo
         const auto& path = it->path();
         bool expected = false;
         for (const auto& allowed : {objects, folder})
-            expected = expected || fuzz::lexically_inside(allowed, path) || fuzz::lexically_inside(path, allowed);
+            expected =
+                expected || fuzz::lexically_inside(allowed, path) || fuzz::lexically_inside(path, allowed);
         if (!expected) fuzz::fail("a copy landed outside its folder: " + path.string());
     }
 }

@@ -18,11 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 json entry = runtime_list_entry(*document, name, platform);
                 if (!entry.is_object()) fuzz::fail("runtime entry is not an object");
-                // What the installer reads next from the entry.
-                json reference = entry.value("manifest", json::object());
-                reference.value("url", std::string());
-                reference.value("sha1", std::string());
-                entry.value("version", json::object()).value("name", std::string());
             } catch (const GameLibError&) {
             }
         }
@@ -37,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const auto& folder : plan.directories)
-        if (!fuzz::lexically_inside(home, folder)) fuzz::fail("folder outside the runtime: " + folder.string());
+        if (!fuzz::lexically_inside(home, folder))
+            fuzz::fail("folder outside the runtime: " + folder.string());
     for (const auto& item : plan.items)
         if (!fuzz::lexically_inside(home, item.destination))
             fuzz::fail("file outside the runtime: " + item.destination.string());

@@ -31,19 +31,20 @@ std::string parent_id_of(std::string_view child_text) {
 
 json options_for(size_t variant) {
     if (variant == 0) return json::object();
-    return {{"username", "Fuzzer"},
-            {"uuid", "0123456789abcdef0123456789abcdef"},
-            {"token", "token"},
-            {"demo", true},
-            {"customResolution", true},
-            {"resolutionWidth", 1280},
-            {"resolutionHeight", "720"},
-            {"quickPlayPath", "quickplay.json"},
-            {"quickPlayMultiplayer", "example.org:25565"},
-            {"server", "example.org"},
-            {"port", 25566},
-            {"jvmArguments", variant == 1 ? json("-Xmx1G  -Dfuzz=${classpath}") : json::array({"-Xmx3G", ""})},
-            {"gameDirectory", "/games/fuzz"}};
+    return {
+        {"username", "Fuzzer"},
+        {"uuid", "0123456789abcdef0123456789abcdef"},
+        {"token", "token"},
+        {"demo", true},
+        {"customResolution", true},
+        {"resolutionWidth", 1280},
+        {"resolutionHeight", "720"},
+        {"quickPlayPath", "quickplay.json"},
+        {"quickPlayMultiplayer", "example.org:25565"},
+        {"server", "example.org"},
+        {"port", 25566},
+        {"jvmArguments", variant == 1 ? json("-Xmx1G  -Dfuzz=${classpath}") : json::array({"-Xmx3G", ""})},
+        {"gameDirectory", "/games/fuzz"}};
 }
 
 }  // namespace
@@ -73,11 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!resolved.merged.is_object()) fuzz::fail("the merged version is not an object");
-    if (resolved.chain.empty() || resolved.chain.front() != CHILD_ID) fuzz::fail("the chain does not start at the child");
+    if (resolved.chain.empty() || resolved.chain.front() != CHILD_ID)
+        fuzz::fail("the chain does not start at the child");
 
     // The installer's view of the same document (the paths are confined when files are written).
     for (const auto& platform : fuzz::platforms())
-        select_libraries(resolved.merged.value("libraries", json::array()), platform, endpoints().mojang_libraries);
+        select_libraries(resolved.merged.value("libraries", json::array()), platform,
+                         endpoints().mojang_libraries);
 
     for (size_t variant = 0; variant < 3; ++variant) {
         LaunchInput launch;

@@ -26,7 +26,8 @@ void check_inside(const stdfs::path& target, const ExtractReport& report) {
 // Every entry below `sandbox` must be one of the expected ones or lie inside a target.
 void check_sandbox(const stdfs::path& sandbox, const std::vector<stdfs::path>& targets) {
     std::error_code error;
-    for (stdfs::recursive_directory_iterator it(sandbox, error), end; !error && it != end; it.increment(error)) {
+    for (stdfs::recursive_directory_iterator it(sandbox, error), end; !error && it != end;
+         it.increment(error)) {
         const auto& path = it->path();
         const auto name = path.lexically_relative(sandbox).generic_string();
         if (name == "archive.zip" || name == "outside" || name == "outside/sentinel") continue;
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check_sandbox(sandbox, {whole, overrides});
     std::error_code error;
-    auto entries = std::distance(stdfs::directory_iterator(sandbox / "outside", error), stdfs::directory_iterator());
+    auto entries =
+        std::distance(stdfs::directory_iterator(sandbox / "outside", error), stdfs::directory_iterator());
     if (error || entries != 1 || stdfs::file_size(sandbox / "outside" / "sentinel", error) != 4)
         fuzz::fail("the folder behind the planted link was written to");
     return 0;

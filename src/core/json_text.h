@@ -1,8 +1,10 @@
 #pragma once
 // The launcher's JSON file format: indent of 4, keys in insertion order, and non-ASCII either
-// kept as is or escaped as \uXXXX. Parsing helpers answer "no value" instead of throwing.
+// kept as is or escaped as \uXXXX. Parsing helpers answer "no value" instead of throwing, and so
+// do the readers of single members below.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +23,16 @@ std::optional<json> parse_json(std::string_view text);
 
 // Parsed object, or no value when the text is not JSON or not an object.
 std::optional<json> parse_json_object(std::string_view text);
+
+// Members of outside documents, read without exceptions: `object` may be any value, and a member
+// that is missing or of another type counts as absent (json's value() throws for both).
+// The member, or a null value.
+const json& member_or_null(const json& object, const std::string& key);
+// The member's text, or `fallback` when it is not a string.
+std::string text_member(const json& object, const std::string& key, const std::string& fallback = {});
+// The member as a whole number that fits in 64 bits, or no value.
+std::optional<std::int64_t> integer_member(const json& object, const std::string& key);
+// The member's truth value, or `fallback` when it is not true or false.
+bool flag_member(const json& object, const std::string& key, bool fallback = false);
 
 }  // namespace quelt

@@ -20,7 +20,8 @@ std::vector<http::DownloadItem> asset_object_items(const GameTree& tree, const j
 AssetLayout asset_layout_of(const json& index);
 
 // Copies every object to `folder`/<its name>, skipping copies already there with the right size.
-// Names that would leave the folder are ignored.
+// Names that would leave the folder are ignored. Throws GameLibError when a copy cannot be made
+// (an object missing, a name used both as a file and as a folder).
 void copy_assets_by_name(const GameTree& tree, const json& index, const std::filesystem::path& folder);
 
 }  // namespace quelt::gamelib

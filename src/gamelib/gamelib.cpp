@@ -60,9 +60,10 @@ std::optional<json> get_version_runtime_info(const std::string& version, const s
             throw GameLibError("Could not fetch the JSON of version " + version + ": " + error.what());
         }
     }
-    json java = document.value("javaVersion", json());
+    const json& java = member_or_null(document, "javaVersion");
     if (!java.is_object() || !java.contains("component")) return std::nullopt;
-    return json{{"name", java["component"]}, {"majorVersion", java.value("majorVersion", 0)}};
+    return json{{"name", java["component"]},
+                {"majorVersion", integer_member(java, "majorVersion").value_or(0)}};
 }
 
 std::optional<std::string> get_executable_path(const std::string& runtime, const std::string& minecraft_dir) {
@@ -95,14 +96,14 @@ std::vector<std::string> get_minecraft_command(const std::string& id, const std:
     input.minecraft_dir = tree.root();
 
     input.java_executable = "java";
-    std::string component = input.version.value("javaVersion", json::object()).value("component", std::string());
+    std::string component = text_member(member_or_null(input.version, "javaVersion"), "component");
     if (auto runtime = component.empty() ? std::nullopt : runtime_executable(component, tree, platform)) {
         input.java_executable = runtime->string();
     } else if (auto homes = find_java_homes(); !homes.empty()) {
         input.java_executable = java_executable_in(homes.front(), platform).string();
     }
 
-    std::string index_id = input.version.value("assets", std::string());
+    std::string index_id = text_member(input.version, "assets");
     if (is_safe_version_id(index_id)) {
         if (auto text = fs::read_file(tree.asset_index(index_id)); text) {
             if (auto index = parse_json_object(*text)) {

@@ -99,13 +99,13 @@ std::vector<std::string> user_jvm_arguments(const LaunchInput& input, const Feat
     }
     if (!custom.empty()) return custom;
     std::vector<std::string> defaults;
-    append_arguments(input.version.value("arguments", json::object()).value("default-user-jvm", json()),
+    append_arguments(member_or_null(member_or_null(input.version, "arguments"), "default-user-jvm"),
                      input.platform, features, values, defaults);
     return defaults.empty() ? DEFAULT_JVM_ARGUMENTS : defaults;
 }
 
 std::string build_classpath(const LaunchInput& input) {
-    auto libraries = select_libraries(input.version.value("libraries", json::array()), input.platform,
+    auto libraries = select_libraries(member_or_null(input.version, "libraries"), input.platform,
                                       endpoints().mojang_libraries);
     std::string separator = input.platform.classpath_separator();
     std::string classpath;
@@ -139,7 +139,8 @@ Placeholders placeholders_of(const LaunchInput& input) {
     auto root = input.minecraft_dir;
     std::string game_directory = option_text(options, "gameDirectory", root.string());
     std::string assets_root = (root / "assets").string();
-    std::string index = version.value("assets", version.value("assetIndex", json::object()).value("id", "legacy"));
+    std::string index =
+        text_member(version, "assets", text_member(member_or_null(version, "assetIndex"), "id", "legacy"));
     std::string uuid = option_text(options, "uuid", "00000000-0000-0000-0000-000000000000");
     std::string token = option_text(options, "token", "0");
 
@@ -160,7 +161,7 @@ Placeholders placeholders_of(const LaunchInput& input) {
         {"auth_session", "token:" + token + ":" + uuid},
         {"user_type", option_text(options, "userType", "msa")},
         {"user_properties", "{}"},
-        {"version_type", option_text(options, "versionType", version.value("type", std::string("release")))},
+        {"version_type", option_text(options, "versionType", text_member(version, "type", "release"))},
         {"natives_directory",
          option_text(options, "nativesDirectory", (root / "versions" / input.launch_id / "natives").string())},
         {"launcher_name", option_text(options, "launcherName", LAUNCHER_NAME)},
@@ -185,35 +186,36 @@ std::vector<std::string> build_launch_command(const LaunchInput& input) {
     const json& version = input.version;
     Features features = features_of(input.options);
     Placeholders values = placeholders_of(input);
-    const json arguments = version.value("arguments", json::object());
+    const json& arguments = member_or_null(version, "arguments");
     bool legacy = !arguments.contains("game") && version.contains("minecraftArguments");
 
     std::vector<std::string> command;
     command.push_back(option_text(input.options, "executablePath", input.java_executable));
     for (auto& argument : user_jvm_arguments(input, features, values)) command.push_back(argument);
-    append_arguments(legacy ? legacy_jvm_arguments() : arguments.value("jvm", json::array()), input.platform,
+    append_arguments(legacy ? legacy_jvm_arguments() : member_or_null(arguments, "jvm"), input.platform,
                      features, values, command);
 
-    const json logging = version.value("logging", json::object()).value("client", json::object());
-    if (logging.contains("argument") && logging.contains("file")) {
-        std::string file_id = logging["file"].value("id", std::string());
+    const json& logging = member_or_null(member_or_null(version, "logging"), "client");
+    if (std::string argument = text_member(logging, "argument");
+        !argument.empty() && logging.contains("file")) {
+        std::string file_id = text_member(member_or_null(logging, "file"), "id");
         Placeholders log_values{{"path", (input.minecraft_dir / "assets" / "log_configs" / file_id).string()}};
-        command.push_back(substitute(logging.value("argument", std::string()), log_values));
+        command.push_back(substitute(argument, log_values));
     }
 
-    command.push_back(version.value("mainClass", std::string()));
+    command.push_back(text_member(version, "mainClass"));
 
     if (legacy) {
-        for (const auto& word : split_words(version.value("minecraftArguments", std::string())))
+        for (const auto& word : split_words(text_member(version, "minecraftArguments")))
             command.push_back(substitute(word, values));
         if (features["is_demo_user"]) command.push_back("--demo");
         if (features["has_custom_resolution"])
             command.insert(command.end(), {"--width", values["resolution_width"], "--height", values["resolution_height"]});
     } else {
-        append_arguments(arguments.value("game", json::array()), input.platform, features, values, command);
+        append_arguments(member_or_null(arguments, "game"), input.platform, features, values, command);
     }
 
-    std::string server = input.options.value("server", json()).is_string() ? option_text(input.options, "server") : "";
+    std::string server = text_member(input.options, "server");
     if (!server.empty())
         command.insert(command.end(), {"--server", server, "--port", option_text(input.options, "port", "25565")});
     return command;

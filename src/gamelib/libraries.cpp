@@ -11,10 +11,10 @@ namespace {
 
 RemoteFile from_download(const json& download) {
     RemoteFile file;
-    file.path = download.value("path", std::string());
-    file.url = download.value("url", std::string());
-    file.sha1 = download.value("sha1", std::string());
-    file.size = download.value("size", int64_t{-1});
+    file.path = text_member(download, "path");
+    file.url = text_member(download, "url");
+    file.sha1 = text_member(download, "sha1");
+    file.size = integer_member(download, "size").value_or(-1);
     return file;
 }
 
@@ -26,24 +26,22 @@ std::string join_url(std::string base, const std::string& path) {
 // Libraries of loader metadata name only a maven coordinate and a repository.
 std::optional<RemoteFile> from_maven(const json& library, const std::string& classifier,
                                      const std::string& default_repository) {
-    auto name = MavenName::parse(library.value("name", std::string()));
+    auto name = MavenName::parse(text_member(library, "name"));
     if (!name) return std::nullopt;
     if (!classifier.empty()) name->classifier = classifier;
     RemoteFile file;
     file.path = name->path();
-    file.url = join_url(library.value("url", default_repository), file.path);
+    file.url = join_url(text_member(library, "url", default_repository), file.path);
     if (classifier.empty()) {
-        file.sha1 = library.value("sha1", std::string());
-        file.size = library.value("size", int64_t{-1});
+        file.sha1 = text_member(library, "sha1");
+        file.size = integer_member(library, "size").value_or(-1);
     }
     return file;
 }
 
 std::string native_classifier(const json& library, const Platform& platform) {
-    const json natives = library.value("natives", json::object());
-    auto entry = natives.find(platform.name);
-    if (entry == natives.end() || !entry->is_string()) return {};
-    std::string classifier = entry->get<std::string>();
+    std::string classifier = text_member(member_or_null(library, "natives"), platform.name);
+    if (classifier.empty()) return {};
     if (auto at = classifier.find("${arch}"); at != std::string::npos)
         classifier.replace(at, 7, platform.bitness());
     return classifier;
@@ -57,11 +55,11 @@ LibrarySet select_libraries(const json& libraries, const Platform& platform, con
     std::set<std::string> seen_paths;
     for (const auto& library : libraries) {
         if (!library.is_object() || !rules_allow(library.value("rules", json()), platform)) continue;
-        const json downloads = library.value("downloads", json::object());
+        const json& downloads = member_or_null(library, "downloads");
 
         std::optional<RemoteFile> artifact;
         if (downloads.contains("artifact"))
-            artifact = from_download(downloads["artifact"]);
+            artifact = from_download(member_or_null(downloads, "artifact"));
         else if (!library.contains("natives") && !library.contains("downloads"))
             artifact = from_maven(library, "", default_repository);
         if (artifact && !artifact->path.empty() && seen_paths.insert(artifact->path).second)
@@ -70,15 +68,17 @@ LibrarySet select_libraries(const json& libraries, const Platform& platform, con
         std::string classifier = native_classifier(library, platform);
         if (classifier.empty()) continue;
         std::optional<RemoteFile> native;
-        const json classifiers = downloads.value("classifiers", json::object());
+        const json& classifiers = member_or_null(downloads, "classifiers");
         if (classifiers.contains(classifier))
-            native = from_download(classifiers[classifier]);
+            native = from_download(member_or_null(classifiers, classifier));
         else
             native = from_maven(library, classifier, default_repository);
         if (!native || native->path.empty()) continue;
         NativeArchive archive{*native, {}};
-        for (const auto& prefix : library.value("extract", json::object()).value("exclude", json::array()))
-            if (prefix.is_string()) archive.exclude.push_back(prefix.get<std::string>());
+        if (const json& exclude = member_or_null(member_or_null(library, "extract"), "exclude");
+            exclude.is_array())
+            for (const auto& prefix : exclude)
+                if (prefix.is_string()) archive.exclude.push_back(prefix.get<std::string>());
         set.natives.push_back(archive);
     }
     return set;

@@ -1,5 +1,6 @@
 #include "gamelib/rules.h"
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -29,6 +30,18 @@ bool arch_matches(const std::string& wanted, const Platform& platform) {
     return wanted == platform.arch;
 }
 
+// std::regex compiles by recursion and matches by backtracking: deep nesting overflows the stack
+// and nested repetition ("(.*)*(.*)*x") takes minutes even against a short OS version. Only
+// patterns without groups, alternation or counted repetition, and with few repetitions, are
+// evaluated; the published ones ("^10\\.", "^10\\.5\\.\\d$") are far simpler than that.
+bool pattern_is_bounded(const std::string& pattern) {
+    constexpr size_t MAX_LENGTH = 128, MAX_REPETITIONS = 4;
+    if (pattern.size() > MAX_LENGTH || pattern.find_first_of("()|{}") != std::string::npos) return false;
+    return static_cast<size_t>(std::count_if(pattern.begin(), pattern.end(), [](char c) {
+               return c == '*' || c == '+' || c == '?';
+           })) <= MAX_REPETITIONS;
+}
+
 bool os_matches(const json& os, const Platform& platform) {
     if (!os.is_object()) return true;
     if (auto name = os.find("name"); name != os.end() && name->is_string() && *name != platform.name)
@@ -37,8 +50,10 @@ bool os_matches(const json& os, const Platform& platform) {
                                      !arch_matches(arch->get<std::string>(), platform))
         return false;
     if (auto version = os.find("version"); version != os.end() && version->is_string()) {
+        const std::string pattern = version->get<std::string>();
+        if (!pattern_is_bounded(pattern)) return false;  // like a pattern we cannot read
         try {
-            if (!std::regex_search(platform.version, std::regex(version->get<std::string>()))) return false;
+            if (!std::regex_search(platform.version, std::regex(pattern))) return false;
         } catch (const std::regex_error&) {
             return false;  // a pattern we cannot read cannot be said to match
         }
@@ -84,7 +99,9 @@ bool rules_allow(const json& rules, const Platform& platform, const Features& fe
         if (!rule.is_object()) continue;
         if (!os_matches(rule.value("os", json()), platform)) continue;
         if (!features_match(rule.value("features", json()), features)) continue;
-        allowed = rule.value("action", std::string("allow")) == "allow";
+        // A missing action allows; anything but "allow" (another word, another type) refuses.
+        const json& action = member_or_null(rule, "action");
+        allowed = action.is_null() || action == "allow";
     }
     return allowed;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Decides whether a library or an argument applies, from its "rules" list. Rules are read in
 // order and the last one that matches decides; a missing list allows. Use rules_allow().
+// An "os" "version" pattern is a regular expression; one that cannot be read, or that uses groups,
+// alternation, counted repetition or more than four repetitions, matches nothing.
 #include <map>
 #include <string>
 

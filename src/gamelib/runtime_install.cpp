@@ -27,14 +27,6 @@ json fetch_json(const std::string& url, const std::string& expected_sha1, const 
     }
 }
 
-json runtime_entry(const std::string& name, const Platform& platform) {
-    json list = fetch_json(endpoints().java_runtime_list, "", "Java runtime list");
-    json entries = list.value(platform.runtime_key(), json::object()).value(name, json::array());
-    if (!entries.is_array() || entries.empty() || !entries[0].is_object())
-        throw GameLibError("No Java runtime " + name + " is published for " + platform.runtime_key());
-    return entries[0];
-}
-
 // A link may only point at something inside the runtime's own folder.
 bool link_stays_inside(const stdfs::path& home, const stdfs::path& link, const std::string& target) {
     if (target.empty() || target.front() == '/' || target.find('\\') != std::string::npos) return false;
@@ -45,50 +37,60 @@ bool link_stays_inside(const stdfs::path& home, const stdfs::path& link, const s
 
 }  // namespace
 
+json runtime_list_entry(const json& list, const std::string& name, const Platform& platform) {
+    const json& entries = member_or_null(member_or_null(list, platform.runtime_key()), name);
+    if (!entries.is_array() || entries.empty() || !entries[0].is_object())
+        throw GameLibError("No Java runtime " + name + " is published for " + platform.runtime_key());
+    return entries[0];
+}
+
+RuntimePlan plan_runtime_files(const std::string& name, const json& manifest, const stdfs::path& home) {
+    const json& files = member_or_null(manifest, "files");
+    if (!files.is_object()) throw GameLibError("The manifest of Java runtime " + name + " lists no files");
+    RuntimePlan plan;
+    for (const auto& [relative, file] : files.items()) {
+        auto path = fs::confined_path(home, relative);
+        if (!path) throw GameLibError("Java runtime " + name + " names a path outside its folder: " + relative);
+        std::string type = text_member(file, "type");
+        if (type == "directory") {
+            plan.directories.push_back(*path);
+        } else if (type == "file") {
+            const json& raw = member_or_null(member_or_null(file, "downloads"), "raw");
+            RemoteFile remote{relative, text_member(raw, "url"), text_member(raw, "sha1"),
+                              integer_member(raw, "size").value_or(-1)};
+            plan.items.push_back(download_item(remote, *path));
+            if (flag_member(file, "executable")) plan.executables.push_back(*path);
+        } else if (type == "link") {
+            std::string target = text_member(file, "target");
+            if (!link_stays_inside(home, *path, target))
+                throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + relative);
+            plan.links.emplace_back(*path, target);
+        }
+    }
+    return plan;
+}
+
 void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
                      const InstallCallbacks& callbacks) {
     if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
     callbacks.status("Installing Java runtime " + name);
-    json entry = runtime_entry(name, platform);
-    json manifest_ref = entry.value("manifest", json::object());
-    json manifest = fetch_json(manifest_ref.value("url", std::string()), manifest_ref.value("sha1", std::string()),
+    json entry = runtime_list_entry(fetch_json(endpoints().java_runtime_list, "", "Java runtime list"), name, platform);
+    const json& manifest_ref = member_or_null(entry, "manifest");
+    json manifest = fetch_json(text_member(manifest_ref, "url"), text_member(manifest_ref, "sha1"),
                                "manifest of Java runtime " + name);
-    const json files = manifest.value("files", json::object());
-    if (!files.is_object()) throw GameLibError("The manifest of Java runtime " + name + " lists no files");
-
-    auto home = tree.runtime_home(name, platform.runtime_key());
+    const auto home = tree.runtime_home(name, platform.runtime_key());
+    auto plan = plan_runtime_files(name, manifest, home);
     // Until the files are all in again, this runtime is not a complete one.
     const auto marker = tree.runtime_base(name, platform.runtime_key()) / ".version";
     std::error_code no_marker;
     stdfs::remove(marker, no_marker);
-    std::vector<http::DownloadItem> items;
-    std::vector<stdfs::path> executables;
-    std::vector<std::pair<stdfs::path, std::string>> links;
-    for (const auto& [relative, file] : files.items()) {
-        auto path = fs::confined_path(home, relative);
-        if (!path) throw GameLibError("Java runtime " + name + " names a path outside its folder: " + relative);
-        std::string type = file.value("type", std::string());
-        if (type == "directory") {
-            stdfs::create_directories(*path);
-        } else if (type == "file") {
-            json raw = file.value("downloads", json::object()).value("raw", json::object());
-            RemoteFile remote{relative, raw.value("url", std::string()), raw.value("sha1", std::string()),
-                              raw.value("size", int64_t{-1})};
-            items.push_back(download_item(remote, *path));
-            if (file.value("executable", false)) executables.push_back(*path);
-        } else if (type == "link") {
-            std::string target = file.value("target", std::string());
-            if (!link_stays_inside(home, *path, target))
-                throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + relative);
-            links.emplace_back(*path, target);
-        }
-    }
-    run_file_batch("Download Java runtime " + name, items, callbacks);
+    for (const auto& folder : plan.directories) stdfs::create_directories(folder);
+    run_file_batch("Download Java runtime " + name, plan.items, callbacks);
 
-    for (const auto& path : executables)
+    for (const auto& path : plan.executables)
         stdfs::permissions(path, stdfs::perms::owner_exec | stdfs::perms::group_exec | stdfs::perms::others_exec,
                            stdfs::perm_options::add);
-    for (const auto& [path, target] : links) {
+    for (const auto& [path, target] : plan.links) {
         std::error_code error;
         if (stdfs::is_symlink(stdfs::symlink_status(path, error))) stdfs::remove(path, error);
         stdfs::create_directories(path.parent_path());
@@ -96,18 +98,18 @@ void install_runtime(const std::string& name, const GameTree& tree, const Platfo
         if (error) throw GameLibError("Could not create link " + path.string() + ": " + error.message());
     }
     // Each link's own target stays inside, but a chain of them (a link to ".", then one through
-    // it to "..") can still lead out: judge every link where it really ends.
-    for (const auto& [path, target] : links) {
-        // The target, not the link: a dangling link would count as a plain name inside.
+    // it to "..") can still lead out: judge every link where it really ends. The target, not the
+    // link: a dangling link would count as a plain name inside.
+    for (const auto& [path, target] : plan.links) {
         if (fs::resolves_inside(home, path.parent_path() / target)) continue;
-        for (const auto& [created, ignored_target] : links) {
+        for (const auto& [created, ignored_target] : plan.links) {
             std::error_code ignored;
             stdfs::remove(created, ignored);
         }
         throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + path.string());
     }
     // Written last: a runtime with this record is complete.
-    fs::write_file_atomic(marker, entry.value("version", json::object()).value("name", std::string()));
+    fs::write_file_atomic(marker, text_member(member_or_null(entry, "version"), "name"));
     callbacks.status("Installation complete");
 }
 

@@ -4,15 +4,32 @@
 // is installed. Each runtime lives in runtime/<name>/<platform key>/<name>.
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "core/http/download_batch.h"
 #include "core/json_text.h"
 #include "gamelib/game_tree.h"
 #include "gamelib/install_callbacks.h"
 #include "gamelib/platform.h"
 
 namespace quelt::gamelib {
+
+// The entry of runtime `name` for the platform in the published runtime list (its first build).
+// Throws GameLibError when the list has none.
+json runtime_list_entry(const json& list, const std::string& name, const Platform& platform);
+
+// What a runtime manifest asks for below `home`: folders to create, files to fetch (with the
+// executable bit for some), and links with their relative targets. Every path stays inside
+// `home`; throws GameLibError for a manifest with no file list or a path or link leaving it.
+struct RuntimePlan {
+    std::vector<std::filesystem::path> directories;
+    std::vector<http::DownloadItem> items;
+    std::vector<std::filesystem::path> executables;
+    std::vector<std::pair<std::filesystem::path, std::string>> links;
+};
+RuntimePlan plan_runtime_files(const std::string& name, const json& manifest, const std::filesystem::path& home);
 
 // Throws GameLibError when the platform has no such runtime or a file fails its checks.
 void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,

@@ -19,8 +19,8 @@ namespace quelt::gamelib {
 namespace {
 
 RemoteFile remote_of(const json& download) {
-    return {"", download.value("url", std::string()), download.value("sha1", std::string()),
-            download.value("size", int64_t{-1})};
+    return {"", text_member(download, "url"), text_member(download, "sha1"),
+            integer_member(download, "size").value_or(-1)};
 }
 
 struct VersionChain {
@@ -53,7 +53,7 @@ VersionChain ensure_version_chain(const std::string& id, const GameTree& tree, c
             chain.pending.push_back(next);
         }
         documents[next] = *document;
-        next = document->value("inheritsFrom", std::string());
+        next = text_member(*document, "inheritsFrom");
     }
     chain.resolved = resolve_version_with(
         [&](const std::string& member) {
@@ -98,7 +98,8 @@ void install_version(const std::string& id, const GameTree& tree, const Platform
         json client = own.value("downloads", json::object()).value("client", json());
         if (client.is_object()) items.push_back(download_item(remote_of(client), tree.version_jar(member)));
     }
-    auto libraries = select_libraries(version.value("libraries", json::array()), platform, endpoints().mojang_libraries);
+    auto libraries =
+        select_libraries(member_or_null(version, "libraries"), platform, endpoints().mojang_libraries);
     for (const auto& file : libraries.classpath) {
         if (file.url.empty()) {
             // Built locally by a loader's installer; nothing to fetch, but it must be there.
@@ -111,16 +112,18 @@ void install_version(const std::string& id, const GameTree& tree, const Platform
     for (const auto& native : libraries.natives)
         items.push_back(download_item(native.file, library_destination(tree, native.file)));
 
-    json index_entry = version.value("assetIndex", json());
+    const json& index_entry = member_or_null(version, "assetIndex");
     std::string index_id;
     if (index_entry.is_object()) {
-        index_id = safe_file_id(index_entry.value("id", version.value("assets", std::string())), "asset index");
+        index_id =
+            safe_file_id(text_member(index_entry, "id", text_member(version, "assets")), "asset index");
         items.push_back(download_item(remote_of(index_entry), tree.asset_index(index_id)));
     }
-    json log_file = version.value("logging", json::object()).value("client", json::object()).value("file", json());
+    const json& log_file =
+        member_or_null(member_or_null(member_or_null(version, "logging"), "client"), "file");
     if (log_file.is_object())
-        items.push_back(download_item(remote_of(log_file),
-                                      tree.log_config(safe_file_id(log_file.value("id", std::string()), "log config"))));
+        items.push_back(download_item(
+            remote_of(log_file), tree.log_config(safe_file_id(text_member(log_file, "id"), "log config"))));
     run_file_batch("Download " + id, items, callbacks);
 
     // A version that inherits its jar from a parent still needs one in its own folder.

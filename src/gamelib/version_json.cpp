@@ -14,8 +14,16 @@ namespace {
 constexpr size_t MAX_CHAIN = 16;
 
 std::string library_identity(const json& library) {
-    if (auto name = MavenName::parse(library.value("name", std::string()))) return name->identity();
-    return library.value("name", std::string());
+    std::string name = text_member(library, "name");
+    if (auto maven = MavenName::parse(name)) return maven->identity();
+    return name;
+}
+
+// A member that must be a list; anything else counts as an empty one.
+const json& list_member(const json& document, const char* key) {
+    static const json empty = json::array();
+    const json& list = member_or_null(document, key);
+    return list.is_array() ? list : empty;
 }
 
 }  // namespace
@@ -36,21 +44,25 @@ json merge_version(const json& child, const json& parent) {
 
     json libraries = json::array();
     std::set<std::string> seen;
-    for (const auto& library : child.value("libraries", json::array())) {
+    for (const auto& library : list_member(child, "libraries")) {
         seen.insert(library_identity(library));
         libraries.push_back(library);
     }
-    for (const auto& library : parent.value("libraries", json::array()))
+    for (const auto& library : list_member(parent, "libraries"))
         if (!seen.count(library_identity(library))) libraries.push_back(library);
     merged["libraries"] = libraries;
 
     if (child.contains("arguments") || parent.contains("arguments")) {
-        json arguments = parent.value("arguments", json::object());
-        const json child_arguments = child.value("arguments", json::object());
-        for (const auto& [kind, list] : child_arguments.items()) {
-            json& joined = arguments[kind];
-            if (!joined.is_array()) joined = json::array();
-            for (const auto& item : list) joined.push_back(item);
+        const json& parent_arguments = member_or_null(parent, "arguments");
+        json arguments = parent_arguments.is_object() ? parent_arguments : json::object();
+        const json& child_arguments = member_or_null(child, "arguments");
+        if (child_arguments.is_object()) {
+            for (const auto& [kind, list] : child_arguments.items()) {
+                json& joined = arguments[kind];
+                if (!joined.is_array()) joined = json::array();
+                if (list.is_array())
+                    for (const auto& item : list) joined.push_back(item);
+            }
         }
         merged["arguments"] = arguments;
     }
@@ -81,7 +93,7 @@ ResolvedVersion resolve_version_with(const std::function<json(const std::string&
             throw GameLibError("Version " + id + " inherits from itself through " + next);
         documents.push_back(read(next));
         result.chain.push_back(next);
-        next = documents.back().value("inheritsFrom", std::string());
+        next = text_member(documents.back(), "inheritsFrom");
     }
     result.merged = documents.back();
     for (size_t i = documents.size() - 1; i-- > 0;) result.merged = merge_version(documents[i], result.merged);

@@ -176,5 +176,31 @@ TEST(LaunchCommand, ModLoaderChildComesFirstOnTheClasspathAndKeepsItsJvmArgument
     EXPECT_EQ(std::adjacent_find(entries.begin(), entries.end()), entries.end()) << "duplicate classpath entry";
 }
 
+TEST(LaunchCommand, MembersOfTheWrongTypeCountAsAbsent) {
+    // Found by fuzzing: "assets" as a list made json's value() throw type_error. A logging entry
+    // without a text argument adds no (empty) argument.
+    LaunchInput input;
+    input.version = json::parse(R"({"id": "odd", "assets": ["5"], "assetIndex": {"id": "7"}, "type": 3,
+        "mainClass": "Main", "logging": {"client": {"argument": 1, "file": "x"}},
+        "arguments": {"jvm": "-Xnot-a-list", "game": ["--assetIndex", "${assets_index_name}", "--versionType",
+                      "${version_type}", {"rules": [{"action": ["allow"]}], "value": "--refused"}]},
+        "libraries": [{"downloads": {"artifact": {"path": "a/b.jar", "size": "big"}}}, 5]})");
+    input.launch_id = "odd";
+    input.options = json::parse(R"({"server": 5})");
+    input.platform = LINUX;
+    input.minecraft_dir = "/mc";
+    input.java_executable = "java";
+    auto command = build_launch_command(input);
+    std::string classpath;
+    EXPECT_EQ(without_classpath(command, classpath),
+              (std::vector<std::string>{"java", "-Xmx2G", "Main", "--assetIndex", "7", "--versionType",
+                                        "release"}));
+    EXPECT_TRUE(classpath.empty());  // no "-cp": the jvm list was not a list
+
+    input.version = json::parse(R"({"mainClass": 5, "minecraftArguments": ["--demo"]})");
+    command = build_launch_command(input);
+    EXPECT_EQ(command[command.size() - 1], "");  // no main class, and the legacy words are not text
+}
+
 }  // namespace
 }  // namespace quelt::gamelib

@@ -45,6 +45,20 @@ TEST(Rules, DecideByTheLastMatchingRule) {
                                                                             << " " << c.platform.version;
 }
 
+TEST(Rules, OsVersionPatternsThatCouldHangOrOverflowMatchNothing) {
+    // Nested repetition took minutes in std::regex's backtracking (a fuzz target's timeout), and
+    // deep nesting overflowed the stack while compiling.
+    auto rules_with = [](const std::string& pattern) {
+        return json::array({{{"action", "allow"}, {"os", {{"name", "windows"}, {"version", pattern}}}}});
+    };
+    EXPECT_TRUE(rules_allow(rules_with("^10\\.0\\.\\d+$"), WINDOWS_NEW));
+    EXPECT_TRUE(rules_allow(rules_with("^10\\."), WINDOWS_NEW));
+    EXPECT_FALSE(rules_allow(rules_with("(.*)*(.*)*(.*)*(.*)*x"), WINDOWS_NEW));
+    EXPECT_FALSE(rules_allow(rules_with(".*.*.*.*.*.*.*.*.*.*.*.*.*.*.*.*x"), WINDOWS_NEW));
+    EXPECT_FALSE(rules_allow(rules_with(std::string(20000, '(') + std::string(20000, ')')), WINDOWS_NEW));
+    EXPECT_FALSE(rules_allow(rules_with("^(10|11)\\."), WINDOWS_NEW));
+}
+
 TEST(Rules, FeaturesMustAllMatchAndDefaultToFalse) {
     auto demo = json::parse(R"([{"action":"allow","features":{"is_demo_user":true}}])");
     EXPECT_FALSE(rules_allow(demo, LINUX));

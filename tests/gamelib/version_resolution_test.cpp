@@ -112,5 +112,45 @@ TEST(VersionChain, ResolvesFromDiskAndReportsBrokenChains) {
         EXPECT_THROW(resolve_version(tree, id), GameLibError) << id;
 }
 
+TEST(VersionChain, MembersOfTheWrongTypeCountAsAbsent) {
+    // Found by fuzzing: json's value() threw type_error for a member of another type, where the
+    // library promises GameLibError or a result.
+    auto parent = json::parse(R"({"id": "1.20.1", "arguments": "not an object",
+        "libraries": [{"name": 5}, "not a library", {"name": "org.ow2.asm:asm:9.3"}]})");
+    auto child = json::parse(
+        R"({"id": "child", "inheritsFrom": "1.20.1", "arguments": {"jvm": "-Xone", "game": ["--x"]},
+        "libraries": {"name": "not a list"}})");
+    auto merged = merge_version(child, parent);
+    EXPECT_EQ(merged["libraries"], parent["libraries"]);
+    EXPECT_EQ(merged["arguments"], json::parse(R"({"jvm": [], "game": ["--x"]})"));
+
+    test::TempDir dir;
+    GameTree tree(dir.path());
+    test::write_text(tree.version_json("odd"), R"({"id": "odd", "inheritsFrom": 5, "libraries": 7})");
+    auto resolved = resolve_version(tree, "odd");
+    EXPECT_EQ(resolved.chain, std::vector<std::string>{"odd"});
+
+    auto libraries = select_libraries(json::parse(R"([
+        {"name": "a:b:1",
+         "downloads": {"artifact": {"path": "a/b/1/b-1.jar", "url": 5, "size": "big", "sha1": []}}},
+        {"name": "c:d:1", "url": ["not text"]},
+        {"name": "e:f:1", "natives": {"linux": "natives-linux"}, "extract": {"exclude": "META-INF/"}},
+        {"name": "i:j:1", "natives": {"linux": "natives-linux"},
+         "downloads": {"classifiers": {"natives-linux": "not an object"}}},
+        {"name": "k:l:1", "natives": {"linux": 3}},
+        {"name": "g:h:1", "rules": [{"action": 1}]},
+        {"name": 9, "downloads": "none"}])"),
+                                      LINUX, "https://libraries.example");
+    ASSERT_EQ(libraries.classpath.size(), 2u);
+    EXPECT_EQ(libraries.classpath[0].path, "a/b/1/b-1.jar");
+    EXPECT_EQ(libraries.classpath[0].url, "");
+    EXPECT_EQ(libraries.classpath[0].sha1, "");
+    EXPECT_EQ(libraries.classpath[0].size, -1);
+    EXPECT_EQ(libraries.classpath[1].url, "https://libraries.example/c/d/1/d-1.jar");
+    ASSERT_EQ(libraries.natives.size(), 1u);
+    EXPECT_EQ(libraries.natives[0].file.path, "e/f/1/f-1-natives-linux.jar");
+    EXPECT_TRUE(libraries.natives[0].exclude.empty());
+}
+
 }  // namespace
 }  // namespace quelt::gamelib

@@ -79,7 +79,13 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
         zip_error_fini(&error);
         throw ZipError("Cannot open archive " + archive_path.string() + ": " + message);
     }
-    std::filesystem::create_directories(target);
+    // A name used both as a file and as a folder ("a", then "a/b") makes the file system refuse
+    // a step; that is reported like any other member that cannot be unpacked.
+    try {
+        std::filesystem::create_directories(target);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw ZipError("Cannot create " + target.string() + ": " + error.what());
+    }
 
     ExtractReport report;
     std::uint64_t budget = options.max_total_bytes;
@@ -110,13 +116,19 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
             report.skipped.push_back({name, "leads outside the folder through a link"});
             continue;
         }
-        std::filesystem::create_directories(directory ? path : path.parent_path());
-        if (directory) continue;
-        write_member(archive.get(), index, name, path, budget, options.max_total_bytes);
-        if (mode & UNIX_OWNER_EXEC)
-            std::filesystem::permissions(path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                                   std::filesystem::perms::others_exec,
-                                         std::filesystem::perm_options::add);
+        try {
+            std::filesystem::create_directories(directory ? path : path.parent_path());
+            if (directory) continue;
+            write_member(archive.get(), index, name, path, budget, options.max_total_bytes);
+            if (mode & UNIX_OWNER_EXEC)
+                std::filesystem::permissions(path,
+                                             std::filesystem::perms::owner_exec |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec,
+                                             std::filesystem::perm_options::add);
+        } catch (const std::filesystem::filesystem_error& error) {
+            throw ZipError("Cannot unpack archive member " + name + ": " + error.what());
+        }
         report.written.push_back(path);
     }
     return report;

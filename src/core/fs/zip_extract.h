@@ -39,9 +39,10 @@ struct ExtractReport {
 };
 
 // Unpacks `archive` into `target` (created if missing). Each file is written to a temporary
-// sibling and renamed into place. Throws ZipError when the archive cannot be read, a member
-// is damaged or the files would pass `max_total_bytes`; files written before that stay, and no
-// partial file is left.
+// sibling and renamed into place. Throws ZipError when the archive cannot be read, a member is
+// damaged, a member cannot be written (a name used both as a file and as a folder, a full disk)
+// or the files would pass `max_total_bytes`; files written before that stay, and no partial file
+// is left.
 ExtractReport extract_zip(const std::filesystem::path& archive, const std::filesystem::path& target,
                           const ExtractOptions& options = {});
 

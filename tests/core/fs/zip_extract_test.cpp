@@ -162,5 +162,22 @@ TEST(ZipExtract, BrokenArchiveIsAClearErrorAndKeepsExistingFiles) {
     EXPECT_EQ(test::read_text(dir / "n" / "kept.so"), "old");
 }
 
+TEST(ZipExtract, NameUsedAsFileAndFolderIsAZipError) {
+    // Found by fuzzing: the file system's refusal came out as std::filesystem::filesystem_error,
+    // which callers that handle ZipError did not expect.
+    test::TempDir dir;
+    auto archive = dir / "pack.zip";
+    make_zip(archive, {{"config", "x"}, {"config/a.cfg", "a"}});
+    EXPECT_THROW(extract_zip(archive, dir / "one"), ZipError);
+    EXPECT_EQ(test::read_text(dir / "one" / "config"), "x");
+
+    make_zip(archive, {{"config/", ""}, {"config", "x"}});
+    EXPECT_THROW(extract_zip(archive, dir / "two"), ZipError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "two" / "config"));
+
+    test::write_text(dir / "file", "not a folder");
+    EXPECT_THROW(extract_zip(archive, dir / "file"), ZipError);
+}
+
 }  // namespace
 }  // namespace quelt::fs

@@ -9,10 +9,10 @@
 #include "app/main_window.h"
 #include "app/offline_window.h"
 #include "app/process_entry.h"
-#include "core/app/app_core.h"
-#include "core/util/util_service.h"
-#include "models/logger.h"
-#include "models/theme.h"
+#include "engine/session/app_core.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 
 namespace {
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == EMBEDDED_AUTH_RUNNER_SWITCH) {
         return run_embedded_auth_runner(std::vector<std::string>(argv + 2, argv + argc));
     }
+    Logger::set_primary_place([] { return std::filesystem::path(util::app_dir()); });
     Logger::setup();
     Logger::info("Logging initialised");
     if (clear_log_requested()) Logger::clear();

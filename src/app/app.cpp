@@ -7,8 +7,8 @@
 
 #include "app/main_window.h"
 #include "app/startup_rules.h"
-#include "models/config.h"
-#include "models/logger.h"
+#include "engine/settings/config.h"
+#include "base/log/logger.h"
 #include "pages/home_page.h"
 #include "ui/gui_thread.h"
 #include "ui/version_card.h"
@@ -79,6 +79,9 @@ void App::stop() {
 }
 
 std::string App::trans(const std::string& key, const NamedValues& values) const { return core_->trans(key, values); }
+
+Header& App::header() { return page_.header(); }
+Footer& App::footer() { return page_.footer(); }
 
 void App::show_page(QWidget* page) { page_.show_page(page); }
 void App::show_home_page() { page_.show_home_page(); }

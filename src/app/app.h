@@ -9,9 +9,10 @@
 #include <mutex>
 #include <string>
 
-#include "core/app/app_core.h"
-#include "core/app/window_control.h"
-#include "core/util/util_service.h"
+#include "engine/session/app_core.h"
+#include "engine/session/window_control.h"
+#include "ui/page_context.h"
+#include "engine/settings/util_service.h"
 
 class QWidget;
 
@@ -20,7 +21,7 @@ namespace quelt {
 class MainWindow;
 class VersionCard;
 
-class App : public WindowControl {
+class App : public WindowControl, public PageContext {
 public:
     // The update check of the self-updater, scheduled 2 s after start-up when the settings allow.
     // Until an updater is part of the build this is empty and nothing is checked.
@@ -37,7 +38,7 @@ public:
     void restart();
     // Closes the window; callable from any thread.
     void stop() override;
-    std::string trans(const std::string& key, const NamedValues& values = {}) const;
+    std::string trans(const std::string& key, const NamedValues& values = {}) const override;
 
     void show_page(QWidget* page);
     void show_home_page();
@@ -56,11 +57,13 @@ public:
     void _refresh_java_versions();
     JavaList java_versions() const;
 
-    AppCore& core() { return *core_; }
+    AppCore& core() override { return *core_; }
     // Shared so workers started by this run keep it alive past a restart or the window's end.
-    std::shared_ptr<AppCore> core_handle() const { return core_; }
+    std::shared_ptr<AppCore> core_handle() const override { return core_; }
     MainWindow& page() { return page_; }
-    VersionCard& version_card() { return *version_card_; }
+    VersionCard& version_card() override { return *version_card_; }
+    Header& header() override;
+    Footer& footer() override;
 
     static void set_update_check(UpdateCheck check);
     // True when this run scheduled the start-up update check.

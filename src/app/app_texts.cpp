@@ -1,7 +1,7 @@
 #include "app/app_texts.h"
 
-#include "core/app/app_core.h"
-#include "models/translator.h"
+#include "engine/session/app_core.h"
+#include "engine/settings/translator.h"
 
 namespace quelt {
 

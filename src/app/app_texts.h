@@ -2,7 +2,7 @@
 // The window's texts: whatever the live application run says, in the language of its settings.
 // Outlives restarts (which replace the run), so widgets can keep a reference to it. Before a
 // run exists, texts come in the default language.
-#include "core/text_lookup.h"
+#include "base/text_lookup.h"
 
 namespace quelt {
 

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/placeholder_page.h"
-#include "core/util/util_service.h"
-#include "models/logger.h"
-#include "models/theme.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 #include "ui/kit/page_container.h"
 #include "ui/shell/shell_parts.h"
 

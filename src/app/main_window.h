@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/json_text.h"
-#include "core/text_lookup.h"
+#include "base/text/json_text.h"
+#include "base/text_lookup.h"
 #include "ui/shell/alert.h"
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"

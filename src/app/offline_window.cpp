@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

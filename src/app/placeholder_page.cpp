@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 
 namespace quelt {

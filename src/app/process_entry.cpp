@@ -1,4 +1,4 @@
-#include "core/text.h"
+#include "base/text/text.h"
 #include "app/process_entry.h"
 
 #include <QString>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/json_text.h"
-#include "models/logger.h"
+#include "base/text/json_text.h"
+#include "base/log/logger.h"
 
 namespace quelt {
 

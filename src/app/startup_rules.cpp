@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "models/config.h"
+#include "engine/settings/config.h"
 
 namespace quelt {
 

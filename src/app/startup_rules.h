@@ -4,8 +4,8 @@
 // the stored form of that list.
 #include <string>
 
-#include "core/json_text.h"
-#include "core/util/util_service.h"
+#include "base/text/json_text.h"
+#include "engine/settings/util_service.h"
 
 namespace quelt {
 

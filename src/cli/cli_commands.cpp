@@ -1,17 +1,17 @@
-#include "core/text.h"
+#include "base/text/text.h"
 #include "cli_commands.h"
 
 #include <filesystem>
 #include <map>
 
-#include "core/api/modrinth_api.h"
-#include "core/app/app_core.h"
-#include "core/loaders/curseforge_loader.h"
-#include "core/loaders/launcher.h"
-#include "core/versions/version.h"
-#include "core/versions/versions.h"
-#include "models/logger.h"
-#include "models/profiles.h"
+#include "engine/services/modrinth_api.h"
+#include "engine/session/app_core.h"
+#include "engine/install/curseforge_loader.h"
+#include "engine/install/launcher.h"
+#include "engine/catalogue/version.h"
+#include "engine/catalogue/versions.h"
+#include "base/log/logger.h"
+#include "engine/settings/profiles.h"
 
 namespace quelt::cli {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli_commands.h"
-#include "core/app/app_core.h"
-#include "core/util/util_service.h"
-#include "models/logger.h"
+#include "engine/session/app_core.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
 #include "terminal_ports.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         return cli::EXIT_USAGE;
     }
     // Records go to app.log only: standard output carries the answers scripts read.
+    Logger::set_primary_place([] { return std::filesystem::path(util::app_dir()); });
     Logger::setup_for_places(Logger::candidate_places(), LogLevel::Info, /*console=*/false);
 
     // A base folder of the user's choosing (QVR_APP_BASE) may hold no language files; the build's

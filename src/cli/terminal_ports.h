@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/ports.h"
+#include "base/ports.h"
 
 namespace quelt::cli {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <set>
 
-#include "core/fs/confined_path.h"
+#include "base/fs/confined_path.h"
 #include "gamelib/errors.h"
 
 namespace quelt::gamelib {

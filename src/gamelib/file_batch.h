@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/http/download_batch.h"
+#include "base/http/download_batch.h"
 #include "gamelib/install_callbacks.h"
 #include "gamelib/libraries.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/fs/atomic_file.h"
-#include "core/http/http_client.h"
+#include "base/fs/atomic_file.h"
+#include "base/http/http_client.h"
 #include "gamelib/assets.h"
 #include "gamelib/errors.h"
 #include "gamelib/game_tree.h"

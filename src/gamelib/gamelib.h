@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "gamelib/install_callbacks.h"
 
 namespace quelt::gamelib {

@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "core/endpoints.h"
-#include "core/util/util_service.h"
+#include "base/endpoints.h"
+#include "base/launcher_identity.h"
 #include "gamelib/libraries.h"
 #include "gamelib/rules.h"
 

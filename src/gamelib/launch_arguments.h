@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "gamelib/platform.h"
 
 namespace quelt::gamelib {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/crypto/digest.h"
-#include "core/endpoints.h"
-#include "core/fs/atomic_file.h"
-#include "core/fs/confined_path.h"
-#include "core/http/http_client.h"
+#include "base/crypto/digest.h"
+#include "base/endpoints.h"
+#include "base/fs/atomic_file.h"
+#include "base/fs/confined_path.h"
+#include "base/http/http_client.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 

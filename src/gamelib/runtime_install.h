@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/http/download_batch.h"
-#include "core/json_text.h"
+#include "base/http/download_batch.h"
+#include "base/text/json_text.h"
 #include "gamelib/game_tree.h"
 #include "gamelib/install_callbacks.h"
 #include "gamelib/platform.h"

@@ -3,10 +3,10 @@
 #include <map>
 #include <optional>
 
-#include "core/endpoints.h"
-#include "core/fs/atomic_file.h"
-#include "core/fs/confined_path.h"
-#include "core/fs/zip_extract.h"
+#include "base/endpoints.h"
+#include "base/fs/atomic_file.h"
+#include "base/fs/confined_path.h"
+#include "base/fs/zip_extract.h"
 #include "gamelib/assets.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"

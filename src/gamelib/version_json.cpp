@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/fs/atomic_file.h"
+#include "base/fs/atomic_file.h"
 #include "gamelib/errors.h"
 #include "gamelib/maven.h"
 

@@ -1,7 +1,7 @@
 #include "gamelib/version_manifest.h"
 
-#include "core/endpoints.h"
-#include "core/http/http_client.h"
+#include "base/endpoints.h"
+#include "base/http/http_client.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 

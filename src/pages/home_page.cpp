@@ -5,13 +5,15 @@
 #include <QVBoxLayout>
 #include <thread>
 
-#include "app/app.h"
-#include "app/main_window.h"
-#include "core/api/queltcraft_api.h"
-#include "core/versions/versions.h"
-#include "models/config.h"
-#include "models/logger.h"
-#include "models/theme.h"
+#include "engine/session/app_core.h"
+#include "ui/page_context.h"
+#include "ui/shell/footer.h"
+#include "ui/shell/header.h"
+#include "engine/services/queltcraft_api.h"
+#include "engine/catalogue/versions.h"
+#include "engine/settings/config.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 #include "pages/pack_placeholders.h"
 #include "ui/card_grid.h"
 #include "ui/gui_thread.h"
@@ -30,10 +32,10 @@ void show_result(AppCore& core, const Result& result) {
 
 }  // namespace
 
-Home::Home(App& app, QWidget* parent) : QWidget(parent), app_(app) {
+Home::Home(PageContext& context, QWidget* parent) : QWidget(parent), app_(context) {
     setObjectName(QStringLiteral("page_home"));
-    app_.page().header().set_params({.title = QString::fromStdString(app_.trans("home_title"))});
-    app_.page().footer().set_params({});
+    app_.header().set_params({.title = QString::fromStdString(app_.trans("home_title"))});
+    app_.footer().set_params({});
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("home_scroll"));

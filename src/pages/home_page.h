@@ -1,7 +1,7 @@
 #pragma once
 // The first page: one card per version of the catalogue with a play action and, when the pack
 // section is on, a download card per server pack that is not installed yet (loaded in the
-// background). Built anew each time it is shown: new Home(app).
+// background). Built anew each time it is shown: new Home(context).
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/versions/version.h"
+#include "engine/catalogue/version.h"
 
 namespace quelt {
 
-class App;
+class PageContext;
 class CardGrid;
 
 class Home : public QWidget {
     Q_OBJECT
 public:
-    explicit Home(App& app, QWidget* parent = nullptr);
+    explicit Home(PageContext& context, QWidget* parent = nullptr);
 
     const std::vector<Version>& cards_data() const { return cards_data_; }
     CardGrid* grid() const { return grid_; }
@@ -36,7 +36,7 @@ private:
     void start_installed(const Version& record, std::function<void()> finished);
     void install_and_play(const Version& placeholder, std::function<void()> finished);
 
-    App& app_;
+    PageContext& app_;
     std::vector<Version> cards_data_;
     CardGrid* grid_ = nullptr;
     // Only the pack-load worker touches it; shared so the worker may outlive the page.

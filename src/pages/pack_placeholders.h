@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json_text.h"
-#include "core/versions/version.h"
+#include "base/text/json_text.h"
+#include "engine/catalogue/version.h"
 
 namespace quelt {
 

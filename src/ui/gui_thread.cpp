@@ -7,7 +7,7 @@
 #include <exception>
 #include <mutex>
 
-#include "models/logger.h"
+#include "base/log/logger.h"
 
 namespace quelt {
 

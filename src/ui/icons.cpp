@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <mutex>
 
-#include "core/util/util_service.h"
-#include "models/logger.h"
-#include "models/theme.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

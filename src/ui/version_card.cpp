@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "models/logger.h"
-#include "models/theme.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 #include "ui/card/card_picture_area.h"
 #include "ui/card/card_widget.h"
 #include "ui/gui_thread.h"

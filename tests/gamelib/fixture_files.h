@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/fs/atomic_file.h"
-#include "core/json_text.h"
+#include "base/fs/atomic_file.h"
+#include "base/text/json_text.h"
 
 namespace quelt::test {
 

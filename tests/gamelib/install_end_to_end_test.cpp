@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/endpoints.h"
-#include "core/fs/atomic_file.h"
+#include "base/endpoints.h"
+#include "base/fs/atomic_file.h"
 #include "game_world.h"
 #include "gamelib/errors.h"
 #include "gamelib/gamelib.h"

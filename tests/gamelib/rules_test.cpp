@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "gamelib/maven.h"
 #include "gamelib/rules.h"
 

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <thread>
 
-#include "models/logger.h"
+#include "base/log/logger.h"
 #include "support/temp_dir.h"
 #include "ui/shell/alert.h"
 #include "ui/shell/snack_bar.h"

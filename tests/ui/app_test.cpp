@@ -6,8 +6,8 @@
 #include "app/process_entry.h"
 #include "app/startup_rules.h"
 #include "app_harness.h"
-#include "models/config.h"
-#include "models/profiles.h"
+#include "engine/settings/config.h"
+#include "engine/settings/profiles.h"
 #include "pages/home_page.h"
 
 namespace quelt {

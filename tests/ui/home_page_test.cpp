@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app_harness.h"
-#include "core/versions/versions.h"
+#include "engine/catalogue/versions.h"
 #include "pages/home_page.h"
 #include "pages/pack_placeholders.h"
 #include "ui/card_grid.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 namespace {

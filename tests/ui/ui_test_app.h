@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "core/text_lookup.h"
-#include "core/util/util_service.h"
-#include "models/theme.h"
+#include "base/text_lookup.h"
+#include "engine/settings/util_service.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 
 namespace quelt::test {

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/endpoints.h"
-#include "core/fs/atomic_file.h"
+#include "base/endpoints.h"
+#include "base/fs/atomic_file.h"
 #include "game_world.h"
 #include "gamelib/gamelib.h"
 #include "loopback_server.h"

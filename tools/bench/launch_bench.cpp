@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app_core.h"
-#include "core/endpoints.h"
-#include "core/game/game.h"
-#include "core/game/launch_options.h"
-#include "core/util/util_service.h"
-#include "core/versions/version.h"
+#include "engine/session/app_core.h"
+#include "base/endpoints.h"
+#include "engine/launch/game.h"
+#include "engine/launch/launch_options.h"
+#include "engine/settings/util_service.h"
+#include "engine/catalogue/version.h"
 #include "game_world.h"
 #include "loopback_server.h"
-#include "models/config.h"
-#include "models/logger.h"
-#include "models/profiles.h"
+#include "engine/settings/config.h"
+#include "base/log/logger.h"
+#include "engine/settings/profiles.h"
 
 namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "mirror_server.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 // Fuzzes a CurseForge export's "manifest.json" as the import reads it: loaded from a loose file
 // and validated, then the version name, the mod loader, the file list and the overrides folder.
 // Input: the manifest text. Only ManifestError may come out.
-#include "core/packs/curseforge_manifest.h"
-#include "core/text.h"
+#include "engine/packs/curseforge_manifest.h"
+#include "base/text/text.h"
 #include "fuzz_support.h"
 
 using namespace quelt;

@@ -2,8 +2,8 @@
 // raw bytes of a token that the harness signs with the key (so the checks past the signature,
 // block size and padding, are reached too). Only FernetError may come out, and what decrypts
 // must encrypt back to the same plain bytes.
-#include "core/crypto/digest.h"
-#include "core/crypto/fernet.h"
+#include "base/crypto/digest.h"
+#include "base/crypto/fernet.h"
 #include "fuzz_support.h"
 
 using namespace quelt;

@@ -1,8 +1,8 @@
 // Fuzzes a Modrinth pack's "modrinth.index.json": the index read, every kept file path checked to
 // stay inside the game directory, and the launch version built from the loader it names.
 // Input: the index text. Only MrpackError may come out.
-#include "core/fs/confined_path.h"
-#include "core/packs/mrpack_index.h"
+#include "base/fs/confined_path.h"
+#include "engine/packs/mrpack_index.h"
 #include "fuzz_support.h"
 
 using namespace quelt;

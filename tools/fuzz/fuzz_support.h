@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gamelib/platform.h"
-#include "models/logger.h"
+#include "base/log/logger.h"
 
 namespace quelt::fuzz {
 

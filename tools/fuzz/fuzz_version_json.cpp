@@ -5,7 +5,7 @@
 // "inheritsFrom" names (when usable as a folder name). Only GameLibError may come out.
 #include <cstring>
 
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 #include "fuzz_support.h"
 #include "gamelib/errors.h"
 #include "gamelib/game_tree.h"

@@ -2,8 +2,8 @@
 // fresh folders: once whole, once as a pack's overrides (member prefix, excluded prefix) into a
 // folder where a link to a neighbouring folder was planted. Nothing may land outside the target
 // folders, the planted link must not be followed, and only ZipError may come out.
-#include "core/fs/confined_path.h"
-#include "core/fs/zip_extract.h"
+#include "base/fs/confined_path.h"
+#include "base/fs/zip_extract.h"
 #include "fuzz_support.h"
 
 using namespace quelt;

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "core/fs/atomic_file.h"
-#include "core/json_text.h"
+#include "base/fs/atomic_file.h"
+#include "base/text/json_text.h"
 #include "mirror_server.h"
 
 namespace quelt::mirror {

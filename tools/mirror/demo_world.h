@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 #include "game_world.h"
 #include "loader_world.h"
 #include "loopback_server.h"

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/crypto/digest.h"
-#include "core/fs/atomic_file.h"
+#include "base/crypto/digest.h"
+#include "base/fs/atomic_file.h"
 #include "gamelib/java_discovery.h"
 #include "gamelib/maven.h"
 #include "gamelib/platform.h"

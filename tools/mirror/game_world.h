@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 
 namespace quelt::mirror {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "loopback_server.h"
 
 namespace quelt::mirror {

@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/endpoints.h"
-#include "core/json_text.h"
+#include "base/endpoints.h"
+#include "base/text/json_text.h"
 #include "loopback_server.h"
 
 namespace quelt::mirror {

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/crypto/digest.h"
-#include "core/fs/atomic_file.h"
-#include "core/fs/confined_path.h"
+#include "base/crypto/digest.h"
+#include "base/fs/atomic_file.h"
+#include "base/fs/confined_path.h"
 #include "zip_builder.h"
 
 namespace quelt::mirror {

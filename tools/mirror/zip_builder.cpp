@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/fs/atomic_file.h"
+#include "base/fs/atomic_file.h"
 
 namespace quelt::mirror {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "shot_support.h"
 #include "app/main_window.h"
-#include "core/util/util_service.h"
-#include "models/logger.h"
-#include "models/theme.h"
-#include "models/translator.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
+#include "engine/settings/translator.h"
 #include "ui/icons.h"
 
 namespace {

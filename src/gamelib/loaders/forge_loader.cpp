@@ -6,8 +6,8 @@
 #include <cctype>
 #include <regex>
 
-#include "core/endpoints.h"
-#include "core/fs/zip_extract.h"
+#include "base/endpoints.h"
+#include "base/fs/zip_extract.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 #include "gamelib/java_discovery.h"

@@ -1,9 +1,9 @@
 #include "gamelib/loaders/installer_job.h"
 
-#include "core/crypto/digest.h"
-#include "core/endpoints.h"
-#include "core/fs/atomic_file.h"
-#include "core/fs/confined_path.h"
+#include "base/crypto/digest.h"
+#include "base/endpoints.h"
+#include "base/fs/atomic_file.h"
+#include "base/fs/confined_path.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 #include "gamelib/libraries.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/fs/atomic_file.h"
+#include "base/fs/atomic_file.h"
 #include "gamelib/errors.h"
 #include "gamelib/platform.h"
 #include "gamelib/version_install.h"

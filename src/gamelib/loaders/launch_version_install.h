@@ -4,7 +4,7 @@
 // launch version is left that the launcher would count as installed.
 #include <string>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "gamelib/game_tree.h"
 #include "gamelib/install_callbacks.h"
 

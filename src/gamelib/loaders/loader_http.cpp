@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "core/http/http_client.h"
+#include "base/http/http_client.h"
 #include "gamelib/errors.h"
 
 namespace quelt::gamelib {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 
 namespace quelt::gamelib {
 

@@ -1,4 +1,4 @@
-#include "core/text.h"
+#include "base/text/text.h"
 #include "gamelib/loaders/maven_metadata.h"
 
 namespace quelt::gamelib {

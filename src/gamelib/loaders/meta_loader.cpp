@@ -1,7 +1,7 @@
 #include "gamelib/loaders/meta_loader.h"
 
-#include "core/endpoints.h"
-#include "core/http/http_client.h"
+#include "base/endpoints.h"
+#include "base/http/http_client.h"
 #include "gamelib/errors.h"
 #include "gamelib/game_tree.h"
 #include "gamelib/loaders/launch_version_install.h"

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "core/crypto/digest.h"
-#include "core/fs/atomic_file.h"
-#include "core/fs/confined_path.h"
-#include "core/fs/zip_extract.h"
-#include "core/util/process_run.h"
+#include "base/crypto/digest.h"
+#include "base/fs/atomic_file.h"
+#include "base/fs/confined_path.h"
+#include "base/fs/zip_extract.h"
+#include "base/process/process_run.h"
 #include "gamelib/errors.h"
 #include "gamelib/maven.h"
 #include "gamelib/platform.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 #include "gamelib/install_callbacks.h"
 
 namespace quelt::gamelib {

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 
 namespace quelt {

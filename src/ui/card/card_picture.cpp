@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "core/http/http_client.h"
-#include "models/logger.h"
-#include "models/theme.h"
+#include "base/http/http_client.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 #include "ui/gui_thread.h"
 #include "ui/icons.h"
 

@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

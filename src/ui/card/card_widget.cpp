@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

@@ -1,6 +1,6 @@
 #include "ui/kit/el_button.h"
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 
 namespace quelt {

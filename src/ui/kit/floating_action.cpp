@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 
 namespace quelt {

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/kit/el_button.h"
 
 namespace quelt {

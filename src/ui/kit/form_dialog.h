@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/text_lookup.h"
+#include "base/text_lookup.h"
 #include "ui/kit/form_field.h"
 
 namespace quelt {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

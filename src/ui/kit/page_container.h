@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

@@ -1,6 +1,6 @@
 #include "ui/kit/text_with_tooltip.h"
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/gui_thread.h"
 #include "ui/shell/snack_bar.h"
 

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "core/ports.h"
-#include "core/text_lookup.h"
+#include "base/ports.h"
+#include "base/text_lookup.h"
 #include "ui/shell/alert_dialogs.h"
 
 namespace quelt {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 #include "ui/kit/el_button.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/text_lookup.h"
+#include "base/text_lookup.h"
 
 namespace quelt {
 

@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <thread>
 
-#include "core/http/http_client.h"
-#include "core/util/util_service.h"
-#include "models/logger.h"
-#include "models/theme.h"
+#include "base/http/http_client.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
+#include "ui/theme/theme.h"
 #include "ui/gui_thread.h"
 #include "ui/icons.h"
 

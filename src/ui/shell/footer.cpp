@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/kit/floating_action.h"
 #include "ui/shell/shell_parts.h"
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/kit/icon_button.h"
 #include "ui/shell/avatar_label.h"
 #include "ui/shell/shell_parts.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/gui_thread.h"
 #include "ui/kit/icon_button.h"
 

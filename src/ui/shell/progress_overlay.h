@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QProgressBar>
 
-#include "core/ports.h"
-#include "core/text_lookup.h"
+#include "base/ports.h"
+#include "base/text_lookup.h"
 #include "ui/shell/spinner_button.h"
 
 namespace quelt {

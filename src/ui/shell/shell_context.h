@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/json_text.h"
-#include "core/text_lookup.h"
+#include "base/text/json_text.h"
+#include "base/text_lookup.h"
 
 namespace quelt {
 

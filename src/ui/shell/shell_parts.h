@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <string>
 
-#include "core/json_text.h"
+#include "base/text/json_text.h"
 
 namespace quelt {
 

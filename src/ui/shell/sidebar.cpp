@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/util/util_service.h"
-#include "models/theme.h"
+#include "engine/settings/util_service.h"
+#include "ui/theme/theme.h"
 #include "ui/icons.h"
 #include "ui/shell/avatar_label.h"
 #include "ui/shell/shell_parts.h"

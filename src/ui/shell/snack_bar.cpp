@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

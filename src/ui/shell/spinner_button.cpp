@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 
-#include "models/theme.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/ports.h"
+#include "base/ports.h"
 
 namespace quelt {
 

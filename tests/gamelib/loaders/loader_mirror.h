@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 #include "game_world.h"
 #include "loader_world.h"
 #include "loopback_server.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/fs/atomic_file.h"
+#include "base/fs/atomic_file.h"
 #include "gamelib/errors.h"
 #include "gamelib/loaders/forge_loader.h"
 #include "gamelib/loaders/installer_job.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/fs/atomic_file.h"
-#include "core/util/process_run.h"
+#include "base/fs/atomic_file.h"
+#include "base/process/process_run.h"
 #include "gamelib/errors.h"
 #include "gamelib/gamelib.h"
 #include "gamelib/mod_loader.h"

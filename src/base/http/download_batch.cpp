@@ -1,0 +1,394 @@
+#include "base/http/download_batch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <memory>
+#include <system_error>
+
+#include "base/crypto/digest.h"
+#include "base/fs/atomic_file.h"
+#include "base/http/curl_common.h"
+
+namespace quelt::http {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace stdfs = std::filesystem;
+
+constexpr long POLL_INTERVAL_MS = 50;
+constexpr auto BYTES_REPORT_INTERVAL = std::chrono::milliseconds(100);
+
+std::string file_name(const DownloadItem& item) {
+    return item.destination.filename().string();
+}
+
+// Why an attempt failed, and what that means for trying again.
+enum class FailureKind { Transient, Integrity, Final };
+
+struct Failure {
+    FailureKind kind;
+    std::string cause;
+};
+
+// One attempt at one item: the easy handle, the temporary file and the running digest.
+struct Transfer {
+    size_t index = 0;
+    CURL* easy = nullptr;
+    std::FILE* file = nullptr;
+    stdfs::path temporary;
+    crypto::Sha1Stream digest;
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> limit;
+    bool too_large = false;
+    std::string write_error;
+    detail::IdleWatch idle;
+    curl_slist* headers = nullptr;
+    std::string post_body;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    std::uint64_t* batch_bytes = nullptr;
+
+    explicit Transfer(double idle_seconds) : idle(idle_seconds) {}
+    ~Transfer() {
+        if (file != nullptr) std::fclose(file);
+        curl_slist_free_all(headers);
+    }
+    void discard_temporary() {
+        if (file != nullptr) std::fclose(file);
+        file = nullptr;
+        std::error_code ignored;
+        stdfs::remove(temporary, ignored);
+    }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.idle.touch();
+    if (transfer.limit && transfer.received + length > *transfer.limit) {
+        // More than expected can never pass the size check: stop now instead of filling the disk.
+        transfer.received += length;
+        transfer.too_large = true;
+        return 0;
+    }
+    if (std::fwrite(data, 1, length, transfer.file) != length) {
+        transfer.write_error = std::strerror(errno);
+        return 0;
+    }
+    transfer.digest.update(std::string_view(data, length));
+    transfer.received += length;
+    *transfer.batch_bytes += length;
+    return length;
+}
+
+class Batch {
+public:
+    Batch(const std::vector<DownloadItem>& items, const DownloadOptions& options)
+        : items_(items), options_(options), multi_(curl_multi_init()) {
+        summary_.results.resize(items.size());
+        progress_.items_total = items.size();
+        const long connections = static_cast<long>(std::max<size_t>(1, options.max_connections));
+        max_connections_ = static_cast<size_t>(connections);
+        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, connections);
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, connections);
+    }
+    ~Batch() {
+        for (auto& transfer : active_) {
+            curl_multi_remove_handle(multi_, transfer->easy);
+            transfer->discard_temporary();
+            idle_handles_.push_back(transfer->easy);
+        }
+        for (CURL* easy : idle_handles_) curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi_);
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    DownloadSummary run() {
+        for (size_t index = 0; index < items_.size(); ++index) {
+            if (options_.skip_existing && destination_matches(items_[index], options_.verify_existing_sha1)) {
+                settle(index, DownloadOutcome::Skipped, {});
+            } else {
+                ready_.push_back(index);
+            }
+        }
+        while (!ready_.empty() || !waiting_.empty() || !active_.empty()) {
+            if (options_.cancel != nullptr && options_.cancel->load()) {
+                cancel_everything();
+                break;
+            }
+            release_due_retries();
+            while (active_.size() < max_connections_ && !ready_.empty()) {
+                const size_t index = ready_.front();
+                ready_.pop_front();
+                begin(index);
+            }
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            collect_finished();
+            expire_idle();
+            report_bytes(false);
+            if (!active_.empty() || !waiting_.empty()) curl_multi_poll(multi_, nullptr, 0, POLL_INTERVAL_MS, nullptr);
+        }
+        report_bytes(true);
+        summary_.bytes_received = progress_.bytes_received;
+        return std::move(summary_);
+    }
+
+private:
+    struct Waiting {
+        Clock::time_point due;
+        size_t index;
+    };
+
+    void settle(size_t index, DownloadOutcome outcome, const std::string& cause) {
+        auto& result = summary_.results[index];
+        result.outcome = outcome;
+        if (outcome == DownloadOutcome::Failed) {
+            result.cause = cause;
+            result.error = file_name(items_[index]) + ": " + cause;
+            ++summary_.failed;
+        } else if (outcome == DownloadOutcome::Skipped) {
+            ++summary_.skipped;
+        } else {
+            ++summary_.downloaded;
+        }
+        ++progress_.items_done;
+        if (options_.on_item) options_.on_item(index, result, progress_);
+    }
+
+    CURL* take_handle() {
+        if (idle_handles_.empty()) return curl_easy_init();
+        CURL* easy = idle_handles_.back();
+        idle_handles_.pop_back();
+        curl_easy_reset(easy);
+        return easy;
+    }
+
+    void begin(size_t index) {
+        const DownloadItem& item = items_[index];
+        ++summary_.results[index].attempts;
+        const double fallback = default_timeout();
+        auto transfer = std::make_unique<Transfer>(options_.idle_timeout.value_or(fallback));
+        transfer->index = index;
+        transfer->limit = item.expected_size;
+        transfer->batch_bytes = &progress_.bytes_received;
+        try {
+            stdfs::create_directories(item.destination.parent_path());
+            transfer->temporary = fs::temporary_sibling(item.destination);
+        } catch (const std::exception& error) {
+            settle(index, DownloadOutcome::Failed, std::string("Error: ") + error.what());
+            return;
+        }
+        transfer->file = std::fopen(transfer->temporary.string().c_str(), "wb");
+        if (transfer->file == nullptr) {
+            settle(index, DownloadOutcome::Failed,
+                   "Error: cannot write " + transfer->temporary.string() + ": " + std::strerror(errno));
+            return;
+        }
+
+        CURL* easy = take_handle();
+        transfer->easy = easy;
+        detail::apply_common_options(easy, item.url, true, options_.connect_timeout.value_or(fallback));
+        curl_easy_setopt(easy, CURLOPT_URL, item.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+        for (const auto& [name, value] : options_.headers) {
+            transfer->headers = curl_slist_append(transfer->headers, (name + ": " + value).c_str());
+        }
+        if (item.post_form) {
+            transfer->post_body = form_encode(*item.post_form);
+            transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->post_body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->post_body.size()));
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+        curl_multi_add_handle(multi_, easy);
+        active_.push_back(std::move(transfer));
+    }
+
+    void collect_finished() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            const CURLcode code = message->data.result;
+            Transfer* finished = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &finished);
+            finish(*finished, code, false);
+        }
+    }
+
+    void expire_idle() {
+        std::vector<Transfer*> stalled;
+        for (auto& transfer : active_) {
+            if (transfer->idle.expired()) stalled.push_back(transfer.get());
+        }
+        for (Transfer* transfer : stalled) finish(*transfer, CURLE_OK, true);
+    }
+
+    std::optional<Failure> judge(Transfer& transfer, CURLcode code, bool stalled) {
+        const DownloadItem& item = items_[transfer.index];
+        if (stalled) {
+            return Failure{FailureKind::Transient, "Network error: no data from " + item.url + " for " +
+                                                       std::to_string(transfer.idle.seconds()) + " s"};
+        }
+        if (!transfer.write_error.empty()) {
+            return Failure{FailureKind::Final,
+                           "Error: cannot write " + transfer.temporary.string() + ": " + transfer.write_error};
+        }
+        if (transfer.too_large) {
+            return Failure{FailureKind::Integrity, "Size mismatch: expected " + std::to_string(*transfer.limit) +
+                                                       ", got more than " + std::to_string(*transfer.limit)};
+        }
+        if (code == CURLE_HTTP_RETURNED_ERROR) {
+            long status = 0;
+            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            const HttpError error(Category::Status, status, "");
+            return Failure{error.transient() ? FailureKind::Transient : FailureKind::Final,
+                           "Network error: " + item.url + " answered with status " + std::to_string(status)};
+        }
+        if (code != CURLE_OK) {
+            return Failure{FailureKind::Transient,
+                           "Network error: " + item.url + ": " + detail::curl_failure_text(code, transfer.error_buffer)};
+        }
+        if (std::fflush(transfer.file) != 0) {
+            return Failure{FailureKind::Final,
+                           "Error: cannot write " + transfer.temporary.string() + ": " + std::strerror(errno)};
+        }
+        if (item.expected_size && transfer.received != *item.expected_size) {
+            return Failure{FailureKind::Integrity, "Size mismatch: expected " + std::to_string(*item.expected_size) +
+                                                       ", got " + std::to_string(transfer.received)};
+        }
+        if (item.expected_sha1) {
+            const std::string actual = transfer.digest.hex_digest();
+            if (actual != *item.expected_sha1) {
+                return Failure{FailureKind::Integrity,
+                               "SHA1 mismatch: expected " + *item.expected_sha1 + ", got " + actual};
+            }
+        }
+        return std::nullopt;
+    }
+
+    void finish(Transfer& transfer, CURLcode code, bool stalled) {
+        curl_multi_remove_handle(multi_, transfer.easy);
+        const size_t index = transfer.index;
+        std::optional<Failure> failure = judge(transfer, code, stalled);
+        if (!failure) {
+            std::fclose(transfer.file);
+            transfer.file = nullptr;
+            std::error_code error;
+            stdfs::rename(transfer.temporary, items_[index].destination, error);
+            if (error) failure = Failure{FailureKind::Final, "Error: cannot move " + transfer.temporary.string() +
+                                                                 " into place: " + error.message()};
+        }
+        if (failure) transfer.discard_temporary();
+        idle_handles_.push_back(transfer.easy);
+        std::erase_if(active_, [&](const auto& item) { return item.get() == &transfer; });
+
+        if (!failure) {
+            settle(index, DownloadOutcome::Downloaded, {});
+        } else if (may_retry(index, failure->kind)) {
+            const int attempts = summary_.results[index].attempts;
+            const auto delay = std::chrono::duration<double>(options_.retry_delay * (1 << std::min(attempts - 1, 6)));
+            waiting_.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(delay), index});
+        } else {
+            settle(index, DownloadOutcome::Failed, failure->cause);
+        }
+    }
+
+    bool may_retry(size_t index, FailureKind kind) {
+        const int attempts = summary_.results[index].attempts;
+        if (attempts >= options_.max_attempts) return false;
+        if (kind == FailureKind::Transient) return true;
+        // A bad body may be a cache or proxy hiccup, but a second bad body means the source is bad.
+        if (kind == FailureKind::Integrity) return integrity_retried_.insert(index).second;
+        return false;
+    }
+
+    void release_due_retries() {
+        const auto now = Clock::now();
+        std::erase_if(waiting_, [&](const Waiting& entry) {
+            if (entry.due > now) return false;
+            ready_.push_back(entry.index);
+            return true;
+        });
+    }
+
+    void cancel_everything() {
+        for (auto& transfer : active_) {
+            curl_multi_remove_handle(multi_, transfer->easy);
+            transfer->discard_temporary();
+            idle_handles_.push_back(transfer->easy);
+            ready_.push_back(transfer->index);
+        }
+        active_.clear();
+        for (const auto& entry : waiting_) ready_.push_back(entry.index);
+        waiting_.clear();
+        std::sort(ready_.begin(), ready_.end());
+        for (const size_t index : ready_) settle(index, DownloadOutcome::Failed, "Cancelled");
+        ready_.clear();
+        summary_.cancelled = true;
+    }
+
+    void report_bytes(bool final) {
+        if (!options_.on_bytes) return;
+        const auto now = Clock::now();
+        if (progress_.bytes_received == reported_bytes_) return;
+        if (!final && now - last_report_ < BYTES_REPORT_INTERVAL) return;
+        last_report_ = now;
+        reported_bytes_ = progress_.bytes_received;
+        options_.on_bytes(progress_);
+    }
+
+    const std::vector<DownloadItem>& items_;
+    const DownloadOptions& options_;
+    CURLM* multi_;
+    size_t max_connections_ = 1;
+    DownloadSummary summary_;
+    DownloadProgress progress_;
+    std::deque<size_t> ready_;
+    std::vector<Waiting> waiting_;
+    std::vector<std::unique_ptr<Transfer>> active_;
+    std::vector<CURL*> idle_handles_;
+    std::set<size_t> integrity_retried_;
+    std::uint64_t reported_bytes_ = 0;
+    Clock::time_point last_report_{};
+};
+
+}  // namespace
+
+bool destination_matches(const DownloadItem& item, bool verify_sha1) {
+    std::error_code error;
+    if (!stdfs::is_regular_file(item.destination, error)) return false;
+    if (item.expected_size) {
+        const auto size = stdfs::file_size(item.destination, error);
+        if (error || size != *item.expected_size) return false;
+    }
+    if (verify_sha1 && item.expected_sha1) {
+        try {
+            return crypto::sha1_file_hex(item.destination.string()) == *item.expected_sha1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options) {
+    detail::ensure_curl_ready();
+    // What an earlier, killed run left half-written in these folders would otherwise stay for ever.
+    std::set<stdfs::path> folders;
+    for (const auto& item : items) folders.insert(item.destination.parent_path());
+    for (const auto& folder : folders) fs::remove_stale_temporaries(folder);
+    return Batch(items, options).run();
+}
+
+}  // namespace quelt::http

@@ -1,0 +1,95 @@
+#pragma once
+// The launcher's one download pipeline: fetches many files at once over a few reused keep-alive
+// connections, checks each against its expected size and SHA-1, and moves it into place only then.
+//
+// Usage:
+//   std::vector<http::DownloadItem> items = {{.url = u, .destination = p, .expected_sha1 = h}};
+//   auto summary = http::download_all(items, {.max_connections = 8, .on_item = report});
+//   if (!summary.ok()) for (auto& r : summary.results) if (r.failed()) log(r.error);
+//
+// Per item: a present file that already matches is skipped without network traffic (with a known
+// SHA-1 the file is hashed, with only a size the size is compared, with neither any file is
+// accepted). Otherwise the body streams into a fresh temporary file beside the destination while
+// being hashed, is checked, and is renamed over the destination. A failed item never touches the
+// destination, and its temporary file is removed. Transient failures (network trouble, 408, 429,
+// 5xx) are retried up to `max_attempts`; a size or SHA-1 mismatch is retried once; anything else
+// (404, a folder that cannot be written) fails at once.
+//
+// Everything runs on the calling thread, including the callbacks, so they need no locking.
+// Nothing throws: every problem ends in the item's result. Items must have distinct destinations.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/http/http_client.h"
+
+namespace quelt::http {
+
+struct DownloadItem {
+    std::string url;
+    std::filesystem::path destination;
+    std::optional<std::uint64_t> expected_size = {};  // exact byte count; 0 means an empty file
+    std::optional<std::string> expected_sha1 = {};    // lower-case hex, compared exactly
+    std::optional<Pairs> post_form = {};              // fetch with a form POST of these fields
+};
+
+enum class DownloadOutcome { Downloaded, Skipped, Failed };
+
+struct DownloadResult {
+    DownloadOutcome outcome = DownloadOutcome::Failed;
+    // For failures only. `cause` is one of "Network error: ...", "Size mismatch: expected N, got M",
+    // "SHA1 mismatch: expected X, got Y", "Error: ..." (local files) or "Cancelled";
+    // `error` is the destination's file name, ": " and the cause.
+    std::string cause;
+    std::string error;
+    int attempts = 0;  // transfers started for this item
+
+    bool failed() const { return outcome == DownloadOutcome::Failed; }
+};
+
+struct DownloadProgress {
+    size_t items_done = 0;  // skipped, downloaded or failed so far
+    size_t items_total = 0;
+    std::uint64_t bytes_received = 0;  // body bytes of every transfer of this batch so far
+};
+
+struct DownloadOptions {
+    size_t max_connections = 8;  // transfers at once; raised to 1 if smaller
+    int max_attempts = 3;        // transfers per item at most
+    double retry_delay = 0.2;    // seconds before the first retry of an item, doubled after that
+    bool skip_existing = true;
+    bool verify_existing_sha1 = true;  // hash present files when a SHA-1 is known
+    std::optional<double> connect_timeout = {};  // none: http::default_timeout()
+    std::optional<double> idle_timeout = {};     // none: http::default_timeout()
+    Pairs headers = {};  // sent with every request ("User-Agent" here replaces the default)
+    const std::atomic<bool>* cancel = nullptr;  // when it turns true, open transfers stop
+    // Once per item as it is settled: first every skip in item order, then transfers as they end.
+    std::function<void(size_t index, const DownloadResult& result, const DownloadProgress& progress)> on_item = {};
+    // As bytes arrive, at most about ten times a second.
+    std::function<void(const DownloadProgress& progress)> on_bytes = {};
+};
+
+struct DownloadSummary {
+    std::vector<DownloadResult> results;  // one per item, in the items' order
+    size_t downloaded = 0;
+    size_t skipped = 0;
+    size_t failed = 0;
+    bool cancelled = false;
+    std::uint64_t bytes_received = 0;
+
+    bool ok() const { return failed == 0 && !cancelled; }
+};
+
+// Blocks until every item is downloaded, skipped or failed (or the batch is cancelled).
+DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options = {});
+
+// True when `item.destination` already holds a file the item would accept: it exists, has the
+// expected size when one is known and, with `verify_sha1` and a known SHA-1, has that digest.
+bool destination_matches(const DownloadItem& item, bool verify_sha1);
+
+}  // namespace quelt::http

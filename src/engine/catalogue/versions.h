@@ -1,0 +1,81 @@
+#pragma once
+// The catalogue of the user's game versions, kept in "versions.json" in the game folder. There
+// is one per application run: take it with Versions::instance(); the application calls
+// reset_instance() before a restart so the next instance() reads the game folder then in force.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/catalogue/version.h"
+
+namespace quelt {
+
+// A new record whose folder key another version already holds: two names such as "Survival" and
+// "survival" share the key, and the second must not take over the first one's record and worlds.
+class VersionKeyTaken : public std::runtime_error {
+public:
+    VersionKeyTaken(std::string key, std::string existing_name);
+    const std::string& key() const { return key_; }
+    const std::string& existing_name() const { return existing_name_; }
+
+private:
+    std::string key_;
+    std::string existing_name_;
+};
+
+class Versions {
+public:
+    static constexpr const char* FILE_NAME = "versions.json";
+
+    // The one catalogue, built over the current game folder on first use.
+    static Versions& instance();
+    // Builds the one catalogue over `game_dir` (tests, tools). Throws std::runtime_error when
+    // one already exists.
+    static Versions& create_instance(const std::filesystem::path& game_dir);
+    static void reset_instance();
+
+    Versions(const Versions&) = delete;
+    Versions& operator=(const Versions&) = delete;
+
+    // Records are handed out as copies: change one, then save() it (or add() it) to keep it.
+    std::vector<Version> all() const;
+    // The record under `key`, else the first whose `id` is `key`.
+    std::optional<Version> get(const std::string& key) const;
+    std::optional<Version> get_by_name(const std::string& name) const;
+    // Stores the record under its version_id and writes that member into the file, keeping
+    // members that only the file holds. The file is read again under a lock shared with other
+    // processes, and the catalogue then holds what the file holds. A record that did not come from
+    // the catalogue (a new one) whose key is taken throws VersionKeyTaken, and nothing changes.
+    // Throws when the file cannot be read or written.
+    void add(const Version& record);
+    // Throws VersionKeyTaken when `record` is new and its key is already taken; checked before an
+    // install starts, so nothing is fetched for a record that could not be saved.
+    void check_key_free(const Version& record) const;
+    // Drops the record, its file member and its game folder (only when that folder lies
+    // safely inside the game folder). An unknown key does nothing.
+    void remove(const std::string& key);
+
+    const std::filesystem::path& game_dir() const { return game_dir_; }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    explicit Versions(std::filesystem::path game_dir);
+
+    json read_file_object() const;
+    void write_file_object(const json& content) const;
+    void adopt_file_object(const json& content);
+    bool is_removable_folder(const std::filesystem::path& folder) const;
+    void delete_folder_of(const Version& record) const;
+
+    std::filesystem::path game_dir_;
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, Version>> records_;
+};
+
+}  // namespace quelt

@@ -1,0 +1,153 @@
+#include "engine/launch/game.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/session/app_core.h"
+#include "engine/launch/game_process.h"
+#include "engine/launch/gpu_preference.h"
+#include "engine/launch/launch_options.h"
+#include "engine/launch/integrity_checker.h"
+#include "engine/install/launcher.h"
+#include "engine/settings/util_service.h"
+#include "engine/catalogue/version.h"
+#include "gamelib/gamelib.h"
+#include "engine/settings/config.h"
+#include "base/log/logger.h"
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
+namespace quelt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long whole_ms(Clock::duration d) {
+    return std::llround(std::chrono::duration<double, std::milli>(d).count());
+}
+
+// "std::runtime_error: message", so the log says what kind of failure it was.
+std::string describe(const std::exception& e) {
+    std::string type = typeid(e).name();
+#if defined(__GNUG__)
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.c_str(), nullptr, nullptr, &status), std::free);
+    if (status == 0 && readable) type = readable.get();
+#endif
+    return type + ": " + e.what();
+}
+
+constexpr std::array<const char*, 8> REGISTRY_IDS{"minecraft", "fabric",   "forge",    "neoforge",
+                                                  "quilt",     "curseforge", "modrinth", "queltcraft"};
+
+}  // namespace
+
+Game::Game() : app_(AppCore::instance()), mc_dir_(util::minecraft_dir()) {}
+
+std::string Game::installer_id_for(const std::optional<std::string>& client) {
+    std::string id = client.value_or("minecraft");
+    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : REGISTRY_IDS)
+        if (id == known) return id;
+    return "minecraft";
+}
+
+Result Game::start(Version& record) {
+    if (!app_) throw std::logic_error("The game cannot start before the application is built");
+    const auto t0 = Clock::now();
+    auto profile = app_->get_default_profile_data();
+    const auto t1 = Clock::now();
+    if (!profile) return {false, app_->trans("no_default_profile")};
+
+    if (!verify(record)) return {false, app_->trans("version_integrity_check_failed", {{"version", record.name}})};
+    const auto t2 = Clock::now();
+
+    if (record.force_update) record.sync_update();
+    const auto t3 = Clock::now();
+
+    json options = build_launch_options(record, *profile, mc_dir_, MemoryDefaults::from(app_->config()));
+    const auto t4 = Clock::now();
+
+    bool started = start_process(record.loader.value_or(""), record.version.value_or(""), options);
+    const auto t5 = Clock::now();
+
+    try {
+        Logger::info("Launch timing: ver=" + record.version.value_or("None") + " loader=" + record.loader.value_or("None") +
+                     " auth=" + std::to_string(whole_ms(t1 - t0)) + "ms verify=" + std::to_string(whole_ms(t2 - t1)) +
+                     "ms sync=" + std::to_string(whole_ms(t3 - t2)) + "ms opts=" + std::to_string(whole_ms(t4 - t3)) +
+                     "ms launch=" + std::to_string(whole_ms(t5 - t4)) + "ms total=" + std::to_string(whole_ms(t5 - t0)) + "ms");
+    } catch (...) {
+    }
+
+    if (!started) return {false, app_->trans("version_integrity_check_failed", {{"version", record.name}})};
+    if (record.is_queltcraft() && !record.is_home_pinned()) record.mark_home_pinned();
+    return {true, app_->trans("version_starting", {{"version", record.name}})};
+}
+
+bool Game::verify(Version& record) {
+    try {
+        if (!record.loader || record.loader->empty()) return false;
+        auto installer = Launcher::get_loader(installer_id_for(record.client));
+        IntegrityChecker checker(mc_dir_);
+        if (!checker._is_version_installed(*record.loader)) {
+            installer->install(record, {}, std::nullopt, record.loader_version);
+            if (!record.loader || !checker._is_version_installed(*record.loader)) return false;
+        }
+        return installer->verify_and_repair_version(*record.loader, record.version);
+    } catch (const std::exception& e) {
+        Logger::error("Game verify failed: " + describe(e));
+        return false;
+    }
+}
+
+bool Game::start_process(const std::string& launch_version, const std::string& mc_version, const json& options) {
+    try {
+        const bool quick_play = uses_quick_play(mc_version);
+        auto normalised = normalize_server(options, !quick_play);
+
+        const auto before = Clock::now();
+        auto command = gamelib::get_minecraft_command(launch_version, mc_dir_.string(), normalised.options);
+        Logger::info("Launch build command: loader=" + launch_version + " mc=" + mc_version +
+                     " argv_len=" + std::to_string(command.size()) + " time=" + std::to_string(whole_ms(Clock::now() - before)) + "ms");
+        if (quick_play && normalised.server)
+            command.insert(command.end(), {"--quickPlayMultiplayer",
+                                           normalised.server->host + ":" + std::to_string(normalised.server->port)});
+
+        apply_gpu_preference(normalised.options, command);
+
+        std::string game_directory = options.value("gameDirectory", json(nullptr)).is_string()
+                                         ? options["gameDirectory"].get<std::string>()
+                                         : std::string();
+        try {
+            start_detached_process(command, game_directory.empty() ? mc_dir_ : std::filesystem::path(game_directory));
+        } catch (const std::exception& e) {
+            Logger::error("Failed to start Minecraft process: " + describe(e));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // Building the command failed (a broken version file): the launch fails like a failed start.
+        Logger::error("Could not build the launch command for " + launch_version + ": " + describe(e));
+        return false;
+    }
+
+    if (app_ && app_->config().get_text("close_launcher_on_game", "no") == "yes") {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(CLOSE_LAUNCHER_DELAY_SEC));
+            // Taken again after the wait: a hub rebuilt or gone meanwhile is not touched through
+            // an old pointer.
+            if (auto* app = AppCore::instance()) app->stop();
+        }).detach();
+    }
+    return true;
+}
+
+}  // namespace quelt

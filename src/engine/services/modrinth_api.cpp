@@ -1,0 +1,131 @@
+#include "engine/services/modrinth_api.h"
+
+#include <fstream>
+
+#include "base/endpoints.h"
+#include "base/fs/atomic_file.h"
+#include "base/http/http_client.h"
+
+namespace quelt {
+
+namespace {
+
+std::string segment(const std::string& text) { return http::url_encode(text); }
+
+long refused_status(const http::HttpError& error) {
+    return error.category() == http::Category::Status ? error.status() : 0;
+}
+
+std::string json_list_text(const std::vector<std::string>& values) { return json(values).dump(); }
+
+json fetch_json(const std::string& path, const http::Pairs& query = {}) {
+    const std::string url = ModrinthAPI::BASE_URL() + path;
+    try {
+        return http::get(url, {.query = query}).json_body();
+    } catch (const http::HttpError& error) {
+        throw ModrinthError("Modrinth request " + url + " failed: " + error.what(), refused_status(error));
+    }
+}
+
+json fetch_list(const std::string& path, const http::Pairs& query = {}) {
+    json answer = fetch_json(path, query);
+    if (!answer.is_array()) throw ModrinthError("Modrinth answered " + path + " with something that is not a list");
+    return answer;
+}
+
+// The file only takes its place once it has arrived whole, so a broken transfer never leaves
+// half an archive where a later step would trust it.
+std::filesystem::path download_to(const std::string& url, const std::filesystem::path& target) {
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+    const auto temporary = fs::temporary_sibling(target);
+    try {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw ModrinthError("Cannot write " + temporary.string());
+        http::stream(url, [&out](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return static_cast<bool>(out);
+        });
+        out.close();
+        if (!out) throw ModrinthError("Cannot write " + temporary.string());
+        std::filesystem::rename(temporary, target);
+    } catch (const http::HttpError& error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw ModrinthError("Download of " + url + " failed: " + error.what(), refused_status(error));
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+    return target;
+}
+
+}  // namespace
+
+std::string ModrinthAPI::BASE_URL() { return endpoints().modrinth_api; }
+
+json ModrinthAPI::search_modpacks(const std::string& query, int offset, int limit) {
+    return fetch_json("/search", {{"query", query},
+                                  {"facets", MODPACK_FACETS},
+                                  {"index", "relevance"},
+                                  {"offset", std::to_string(offset)},
+                                  {"limit", std::to_string(limit)}});
+}
+
+json ModrinthAPI::get_modpack(const std::string& modpack_id) { return fetch_json("/project/" + segment(modpack_id)); }
+
+json ModrinthAPI::get_latest_version(const std::string& modpack_id) {
+    json versions = get_versions(modpack_id);
+    return versions.empty() ? json(nullptr) : versions.front();
+}
+
+json ModrinthAPI::get_version(const std::string& modpack_id, const std::string& version_id) {
+    return fetch_json("/project/" + segment(modpack_id) + "/version/" + segment(version_id));
+}
+
+json ModrinthAPI::get_versions(const std::string& modpack_id) {
+    return fetch_list("/project/" + segment(modpack_id) + "/version");
+}
+
+std::filesystem::path ModrinthAPI::download_mrpack(const json& version, const std::filesystem::path& download_path) {
+    if (!version.is_object() || !version.contains("files"))
+        throw ModrinthError("The 'version' object does not contain 'files'. Check the version structure.");
+    const json& files = version["files"];
+    if (files.is_array()) {
+        for (const auto& file : files) {
+            if (!file.is_object()) continue;
+            const auto name = file.value("filename", json()).is_string() ? file["filename"].get<std::string>() : "";
+            if (name.size() < 7 || name.compare(name.size() - 7, 7, ".mrpack") != 0) continue;
+            if (!file.contains("url") || !file["url"].is_string())
+                throw ModrinthError("The modpack file " + name + " has no download address");
+            return download_to(file["url"].get<std::string>(), download_path);
+        }
+    }
+    throw ModrinthError("No .mrpack file found in the latest version.");
+}
+
+json ModrinthAPI::search_mods(const std::string& query, const std::optional<std::string>& facets, int offset,
+                              int limit) {
+    http::Pairs params = {{"query", query}, {"index", "relevance"}};
+    params.emplace_back("offset", std::to_string(offset));
+    params.emplace_back("limit", std::to_string(limit));
+    if (facets) params.emplace_back("facets", *facets);
+    return fetch_json("/search", params);
+}
+
+json ModrinthAPI::get_mod(const std::string& mod_id) { return fetch_json("/project/" + segment(mod_id)); }
+
+json ModrinthAPI::get_mod_versions(const std::string& mod_id, const std::vector<std::string>& game_versions,
+                                   const std::vector<std::string>& loaders) {
+    http::Pairs params;
+    if (!game_versions.empty()) params.emplace_back("game_versions", json_list_text(game_versions));
+    if (!loaders.empty()) params.emplace_back("loaders", json_list_text(loaders));
+    return fetch_list("/project/" + segment(mod_id) + "/version", params);
+}
+
+std::filesystem::path ModrinthAPI::download_mod_file(const std::string& file_url,
+                                                     const std::filesystem::path& download_path) {
+    return download_to(file_url, download_path);
+}
+
+}  // namespace quelt

@@ -1,0 +1,53 @@
+#pragma once
+// The Modrinth catalogue client (REST API v2): search, project and version look-ups, downloads.
+// Stateless; every operation is static, blocking and throws ModrinthError on any failure, e.g.
+// `auto hits = ModrinthAPI::search_modpacks("sky")["hits"];`.
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/text/json_text.h"
+
+namespace quelt {
+
+class ModrinthError : public std::runtime_error {
+public:
+    // `status` is the HTTP status of a refused request, 0 for any other failure.
+    explicit ModrinthError(const std::string& message, long status = 0)
+        : std::runtime_error(message), status_(status) {}
+    long status() const { return status_; }
+
+private:
+    long status_;
+};
+
+class ModrinthAPI {
+public:
+    static constexpr const char* MODPACK_FACETS = R"([["project_type:modpack"]])";
+
+    // The API's address including "/v2", taken from the endpoints in force at each call.
+    static std::string BASE_URL();
+
+    static json search_modpacks(const std::string& query = "", int offset = 0, int limit = 20);
+    static json get_modpack(const std::string& modpack_id);
+    // The newest version (the API lists newest first), or null when the project has none.
+    static json get_latest_version(const std::string& modpack_id);
+    static json get_version(const std::string& modpack_id, const std::string& version_id);
+    static json get_versions(const std::string& modpack_id);
+    // Fetches the first ".mrpack" file of `version` to `download_path` and returns that path.
+    static std::filesystem::path download_mrpack(const json& version, const std::filesystem::path& download_path);
+
+    // `facets` is a JSON text built by the caller; it is sent only when given.
+    static json search_mods(const std::string& query = "", const std::optional<std::string>& facets = std::nullopt,
+                            int offset = 0, int limit = 20);
+    static json get_mod(const std::string& mod_id);
+    // Empty lists are not sent; non-empty ones go as JSON array texts (["1.20.1"]).
+    static json get_mod_versions(const std::string& mod_id, const std::vector<std::string>& game_versions = {},
+                                 const std::vector<std::string>& loaders = {});
+    static std::filesystem::path download_mod_file(const std::string& file_url,
+                                                   const std::filesystem::path& download_path);
+};
+
+}  // namespace quelt

@@ -1,0 +1,70 @@
+#include "engine/session/app_core.h"
+
+#include "engine/install/launcher.h"
+#include "engine/settings/util_service.h"
+#include "engine/catalogue/versions.h"
+#include "engine/settings/config.h"
+#include "engine/settings/profiles.h"
+#include "engine/settings/translator.h"
+
+namespace quelt {
+
+std::atomic<AppCore*> AppCore::instance_{nullptr};
+
+AppCore::AppCore(AppPorts ports)
+    : ports_(std::make_unique<PortSwitch>(ports.progressbar, ports.alert, ports.install_session, ports.window)) {
+    instance_.store(this);
+
+    util::init();
+    // A restart must not keep installers or texts built for the previous paths and settings.
+    Launcher::reset_cache();
+    Versions::reset_instance();
+    Translator::reset_cache();
+
+    config_ = std::make_unique<Config>();
+    texts_ = std::make_unique<ConfigTextLookup>(*config_);
+    profiles_ = std::make_unique<Profiles>(*texts_);
+    Versions::instance();
+}
+
+AppCore::~AppCore() {
+    AppCore* self = this;
+    instance_.compare_exchange_strong(self, nullptr);
+}
+
+AppCore* AppCore::instance() { return instance_.load(); }
+
+Versions& AppCore::versions() { return Versions::instance(); }
+
+std::string AppCore::trans(const std::string& key, const NamedValues& values) const {
+    return texts_->trans(key, values);
+}
+
+ProgressSink& AppCore::progressbar() { return *ports_; }
+Notifier& AppCore::alert() { return *ports_; }
+void AppCore::detach_ports() { ports_->detach(); }
+
+void AppCore::open_install_session() {
+    std::lock_guard lock(session_mutex_);
+    if (session_depth_++ == 0) ports_->open();
+}
+
+void AppCore::close_install_session() {
+    std::lock_guard lock(session_mutex_);
+    if (session_depth_ == 0) return;  // an unmatched close must not end someone else's session
+    if (--session_depth_ > 0) return;
+    ports_->installation_complete(std::nullopt, true);
+    ports_->close();
+}
+
+bool AppCore::is_install_session() const { return ports_->is_open(); }
+
+void AppCore::stop() { ports_->stop(); }
+
+std::optional<json> AppCore::get_default_profile_data() const {
+    auto profile = profiles_->get_default_profile();
+    if (!profile || !profile->is_object() || profile->empty()) return std::nullopt;
+    return profile;
+}
+
+}  // namespace quelt

@@ -1,0 +1,81 @@
+#pragma once
+// The headless hub of one application run: settings, translations, profiles, the version
+// catalogue and the user-facing ports. The window or the command line builds one (which makes it
+// AppCore::instance()) and keeps it alive for the run; installers and the launch reach it there.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/session/port_switch.h"
+#include "engine/session/window_control.h"
+#include "base/text/json_text.h"
+#include "base/ports.h"
+#include "base/text_lookup.h"
+
+namespace quelt {
+
+class Config;
+class Profiles;
+class Versions;
+
+// The user-facing ports a front end hands in; a missing one is replaced by a silent stand-in.
+struct AppPorts {
+    ProgressSink* progressbar = nullptr;
+    Notifier* alert = nullptr;
+    InstallSession* install_session = nullptr;
+    WindowControl* window = nullptr;
+};
+
+class AppCore {
+public:
+    // Builds the run in a fixed order: becomes the instance, refreshes the paths (creating the
+    // game folder), empties the installer and translation caches and the catalogue, then loads
+    // the settings, the profiles and the catalogue afresh.
+    explicit AppCore(AppPorts ports = {});
+    ~AppCore();
+    AppCore(const AppCore&) = delete;
+    AppCore& operator=(const AppCore&) = delete;
+
+    // The live hub, or null when none is built.
+    static AppCore* instance();
+
+    Config& config() { return *config_; }
+    Profiles& profiles() { return *profiles_; }
+    Versions& versions();
+    const TextLookup& texts() const { return *texts_; }
+    std::string trans(const std::string& key, const NamedValues& values = {}) const;
+
+    ProgressSink& progressbar();
+    Notifier& alert();
+    // Every port falls silent from now on: the front end is about to destroy them. Workers that
+    // outlive the window keep the hub and go on talking to nothing.
+    void detach_ports();
+
+    // Sessions nest: a pack install opens one around its base installer's own. The flag is set
+    // by the outermost open and cleared, with the overlay's completion state, only by the close
+    // that matches it.
+    void open_install_session();
+    void close_install_session();
+    bool is_install_session() const;
+
+    // Closes the window, when there is one.
+    void stop();
+
+    // The default profile with a usable token, or no value. Until sign-in exists this is the
+    // store's default profile as it stands.
+    std::optional<json> get_default_profile_data() const;
+
+private:
+    std::unique_ptr<PortSwitch> ports_;
+    std::mutex session_mutex_;
+    int session_depth_ = 0;
+    std::unique_ptr<Config> config_;
+    std::unique_ptr<TextLookup> texts_;
+    std::unique_ptr<Profiles> profiles_;
+
+    static std::atomic<AppCore*> instance_;
+};
+
+}  // namespace quelt

@@ -1,0 +1,108 @@
+#include "base/text/text.h"
+#include "engine/settings/launcher_paths.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "base/fs/atomic_file.h"
+#include "base/text/json_text.h"
+
+namespace quelt {
+namespace {
+
+std::string env_value(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::filesystem::path canonical_or_same(const std::filesystem::path& p) {
+    std::error_code ec;
+    auto c = std::filesystem::weakly_canonical(p, ec);
+    return ec ? p : c;
+}
+
+std::filesystem::path expand_home(const std::string& text) {
+    if (text.empty() || text[0] != '~') return text;
+    if (text.size() > 1 && text[1] != '/') return text;  // "~user" is not expanded
+    std::string home = env_value("HOME");
+    if (home.empty()) return text;
+    if (text.size() == 1) return home;
+    return std::filesystem::path(home) / text.substr(2);
+}
+
+std::filesystem::path running_executable() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe;
+}
+
+bool lies_within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue;  // a trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path expand_and_canonicalise(const std::string& text) {
+    auto p = expand_home(text);
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(p, ec);
+    return canonical_or_same(ec ? p : abs);
+}
+
+std::filesystem::path LauncherPaths::detect_app_dir() {
+    if (auto base = env_value("QVR_APP_BASE"); !base.empty()) return expand_and_canonicalise(base);
+    if (auto image = env_value("APPIMAGE"); !image.empty())
+        return expand_and_canonicalise(image).parent_path();
+    auto exe = running_executable();
+    if (exe.empty()) return canonical_or_same(std::filesystem::current_path());
+    auto dir = canonical_or_same(exe.parent_path());
+#ifdef QUELT_SOURCE_DIR
+    // Built and started inside the source tree (a developer's build folder): the tree's root is
+    // the base, so the shipped assets and the game folder sit where the README says.
+    auto source_root = canonical_or_same(QUELT_SOURCE_DIR);
+    if (lies_within(dir, source_root)) return source_root;
+#endif
+    return dir;
+}
+
+std::optional<std::filesystem::path> read_override(const std::filesystem::path& file,
+                                                   const std::filesystem::path& app_dir) {
+    std::optional<std::string> text;
+    try {
+        text = fs::read_file(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!text) return std::nullopt;
+    auto obj = parse_json_object(*text);
+    if (!obj) return std::nullopt;
+    auto it = obj->find(OVERRIDE_KEY);
+    if (it == obj->end() || !it->is_string()) return std::nullopt;
+    auto value = trim_whitespace(it->get<std::string>());
+    if (value.empty()) return std::nullopt;
+    std::filesystem::path p = expand_home(value);
+    if (p.is_relative()) p = app_dir / p;
+    return canonical_or_same(p);
+}
+
+LauncherPaths LauncherPaths::for_app_dir(const std::filesystem::path& app_dir) {
+    LauncherPaths paths;
+    paths.app_dir = app_dir;
+    auto chosen = read_override(app_dir / OVERRIDE_FILE_NAME, app_dir);
+    if (!chosen) chosen = read_override(app_dir / "minecraft" / "config.json", app_dir);
+    paths.minecraft_dir = chosen ? *chosen : app_dir / "minecraft";
+    paths.games_dir = paths.minecraft_dir / "games";
+    return paths;
+}
+
+LauncherPaths LauncherPaths::detect() { return for_app_dir(detect_app_dir()); }
+
+}  // namespace quelt

@@ -1,0 +1,255 @@
+#include "engine/settings/profiles.h"
+
+#include <array>
+
+#include "base/crypto/digest.h"
+#include "base/fs/atomic_file.h"
+#include "base/fs/file_lock.h"
+#include "base/fs/stored_json.h"
+#include "engine/settings/util_service.h"
+#include "base/log/logger.h"
+
+namespace quelt {
+
+namespace {
+
+constexpr const char* FILE_NAME = "profiles.json";
+constexpr const char* ENCRYPTED_PREFIX = "enc::";
+constexpr const char* OFFLINE = "offline";
+constexpr std::array<const char*, 2> PROTECTED_FIELDS = {"access_token", "refresh_token"};
+constexpr const char* WHITESPACE = " \t\n\r\f\v";
+
+bool is_encrypted(const json& value) {
+    return value.is_string() && value.get_ref<const std::string&>().starts_with(ENCRYPTED_PREFIX);
+}
+
+bool is_offline(const json& value) { return value.is_string() && value.get_ref<const std::string&>() == OFFLINE; }
+
+bool is_default(const json& record) {
+    if (!record.is_object()) return false;
+    auto it = record.find("default");
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool has_id(const json& data) {
+    auto it = data.find("id");
+    return it != data.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
+}
+
+}  // namespace
+
+Profiles::Profiles(const TextLookup& texts)
+    : Profiles(texts, std::filesystem::path(util::minecraft_dir()) / FILE_NAME,
+               UtilService::instance().get_user_secret()) {}
+
+Profiles::Profiles(const TextLookup& texts, std::filesystem::path file, std::string key)
+    : texts_(texts), file_(std::move(file)) {
+    try {
+        fernet_.emplace(key);
+    } catch (const crypto::FernetError& e) {
+        key_error_ = e.what();
+    }
+    profiles_ = load();
+}
+
+json Profiles::encrypt_value(const json& value) const {
+    if (!value.is_string() || is_offline(value) || is_encrypted(value)) return value;
+    try {
+        if (!fernet_) throw crypto::FernetError(key_error_);
+        return std::string(ENCRYPTED_PREFIX) + fernet_->encrypt(value.get_ref<const std::string&>());
+    } catch (const std::exception& e) {
+        Logger::error(std::string("Error encrypting value: ") + e.what());
+        return value;
+    }
+}
+
+json Profiles::decrypt_value(const json& value) const {
+    if (!is_encrypted(value)) return value;
+    try {
+        if (!fernet_) throw crypto::FernetError(key_error_);
+        std::string_view token = value.get_ref<const std::string&>();
+        token.remove_prefix(std::char_traits<char>::length(ENCRYPTED_PREFIX));
+        return fernet_->decrypt(token);
+    } catch (const std::exception& e) {
+        // Tokens from another machine or a changed network card stay as they are; the account
+        // then fails its validity check and the user is offered to sign in again.
+        Logger::error(std::string("Error decrypting value: ") + e.what());
+        return value;
+    }
+}
+
+json Profiles::encrypt_record(const json& record) const {
+    json copy = record;
+    if (!copy.is_object()) return copy;
+    for (const char* field : PROTECTED_FIELDS) {
+        if (auto it = copy.find(field); it != copy.end()) *it = encrypt_value(*it);
+    }
+    return copy;
+}
+
+json Profiles::decrypt_record(const json& record) const {
+    json copy = record;
+    if (!copy.is_object()) return copy;
+    for (const char* field : PROTECTED_FIELDS) {
+        if (auto it = copy.find(field); it != copy.end()) *it = decrypt_value(*it);
+    }
+    copy.erase("auth_api");
+    return copy;
+}
+
+json Profiles::load() const {
+    json result = json::object();
+    std::optional<json> parsed;
+    try {
+        auto text = fs::read_file(file_);
+        if (!text) return result;
+        parsed = parse_json_object(*text);
+    } catch (const std::exception& e) {
+        Logger::error(std::string("Cannot read profiles file: ") + e.what());
+    }
+    if (!parsed) {
+        // The damaged file stays on disk until the next save, so nothing is lost by just looking.
+        Logger::error("Profiles file is corrupted; starting with empty profiles");
+        return result;
+    }
+    for (const auto& [key, record] : parsed->items()) result[key] = decrypt_record(record);
+    return result;
+}
+
+void Profiles::save_profiles() {
+    std::lock_guard lock(mutex_);
+    update_locked([](json&) { return true; });
+}
+
+void Profiles::update_locked(const std::function<bool(json& records)>& change) {
+    fs::FileLock file_lock(file_);
+    StoredObject stored = read_stored_object(file_);
+    // A missing or damaged file (kept aside by the read) gives way to what this store holds.
+    json records = stored.state == StoredObject::State::Valid ? std::move(stored.value) : profiles_;
+    if (!change(records)) {
+        profiles_ = std::move(records);
+        return;
+    }
+    json encrypted = json::object();
+    for (auto it = records.begin(); it != records.end(); ++it) encrypted[it.key()] = encrypt_record(it.value());
+    fs::write_file_atomic(file_, dump_json_file(encrypted, NonAscii::Escape), /*owner_only=*/true);
+    // Keeping the encrypted form spares re-encrypting (and rewriting) every token at each save.
+    profiles_ = std::move(encrypted);
+}
+
+void Profiles::set_profile(const std::string& key, const json& record) {
+    std::lock_guard lock(mutex_);
+    update_locked([&](json& records) {
+        records[key] = record;
+        return true;
+    });
+}
+
+Result Profiles::create_profile(const std::string& key, json& data) {
+    if (key.find_first_not_of(WHITESPACE) == std::string::npos) {
+        Logger::error("Profile name is empty");
+        return {false, texts_.trans("profile_name_empty")};
+    }
+    if (!data.is_object()) data = json::object();
+    if (!has_id(data)) {
+        auto name = data.find("name");
+        data["id"] = generate_offline_player_uuid(name != data.end() && name->is_string() ? name->get<std::string>() : key);
+    }
+    data["default"] = false;
+    try {
+        set_profile(key, data);
+    } catch (const std::exception& e) {
+        Logger::error("Cannot save profile " + key + ": " + e.what());
+        return {false, texts_.trans("profile_save_failed")};
+    }
+    return {true, texts_.trans("profile_created")};
+}
+
+Result Profiles::edit_profile(const std::string& key, const json& changes) {
+    // The whole read-change-write runs under the lock, so a default chosen meanwhile on the
+    // profiles page is not overwritten by an older copy of the record.
+    std::lock_guard lock(mutex_);
+    if (!changes.is_object() || changes.empty()) {
+        if (!profiles_.contains(key)) return {false, texts_.trans("profile_not_found", {{"profile_key", key}})};
+        return {false, texts_.trans("no_update_data")};
+    }
+    bool found = false;
+    try {
+        update_locked([&](json& records) {
+            found = records.contains(key);
+            if (!found) return false;
+            json record = decrypt_record(records[key]);
+            if (!record.is_object()) record = json::object();
+            for (auto it = changes.begin(); it != changes.end(); ++it) record[it.key()] = it.value();
+            records[key] = record;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        Logger::error("Cannot save profile " + key + ": " + e.what());
+        return {false, texts_.trans("profile_save_failed")};
+    }
+    if (!found) return {false, texts_.trans("profile_not_found", {{"profile_key", key}})};
+    return {true, texts_.trans("profile_updated", {{"profile_key", key}})};
+}
+
+json Profiles::get_profile(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = profiles_.find(key);
+    return it == profiles_.end() ? json::object() : decrypt_record(*it);
+}
+
+bool Profiles::delete_profile(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    try {
+        update_locked([&](json& records) { return records.erase(key) > 0; });
+        return true;
+    } catch (const std::exception& e) {
+        Logger::error("Cannot delete profile " + key + ": " + e.what());
+        return false;
+    }
+}
+
+bool Profiles::set_default_profile(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    try {
+        update_locked([&](json& records) {
+            for (auto it = records.begin(); it != records.end(); ++it) {
+                if (it.value().is_object()) it.value()["default"] = it.key() == key;
+            }
+            return true;
+        });
+        return true;
+    } catch (const std::exception& e) {
+        Logger::error("Cannot set default profile " + key + ": " + e.what());
+        return false;
+    }
+}
+
+std::optional<std::pair<std::string, json>> Profiles::get_default_profile_with_key() const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, record] : profiles_.items()) {
+        if (is_default(record)) return std::make_pair(key, decrypt_record(record));
+    }
+    return std::nullopt;
+}
+
+std::optional<json> Profiles::get_default_profile() const {
+    auto entry = get_default_profile_with_key();
+    if (!entry) return std::nullopt;
+    return std::move(entry->second);
+}
+
+json Profiles::get_all_profiles() const {
+    std::lock_guard lock(mutex_);
+    json result = json::object();
+    for (const auto& [key, record] : profiles_.items()) result[key] = decrypt_record(record);
+    return result;
+}
+
+std::string Profiles::generate_offline_player_uuid(const std::string& name) {
+    std::string hex = crypto::to_hex(crypto::md5("OfflinePlayer:" + name));
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+           hex.substr(20);
+}
+
+}  // namespace quelt

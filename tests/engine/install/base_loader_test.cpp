@@ -1,0 +1,216 @@
+#include "engine/install/base_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "base/endpoints.h"
+#include "engine/install/minecraft_loader.h"
+#include "engine/install/mod_loader_installer.h"
+#include "engine/catalogue/version.h"
+#include "game_world.h"
+#include "gamelib/errors.h"
+#include "gamelib/gamelib.h"
+#include "loopback_server.h"
+#include "test_hub.h"
+
+namespace quelt {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A loader as the game library would offer it, recording what it was asked to install.
+struct FakeModLoader : gamelib::ModLoader {
+    std::string minecraft_dir;
+    std::vector<std::string> published{"0.16.0", "0.15.11", "0.14.21"};
+    mutable std::vector<std::string> installed;
+    mutable std::optional<std::string> java_used;
+
+    std::string get_id() const override { return "fabric"; }
+    std::string get_name() const override { return "Fabric"; }
+    std::string get_latest_loader_version(const std::string&) const override { return published.front(); }
+    std::string get_installed_version(const std::string& mc, const std::string& loader) const override {
+        return "fabric-loader-" + loader + "-" + mc;
+    }
+    std::vector<std::string> get_minecraft_versions(bool) const override { return {"1.20.1", "1.19.4"}; }
+    std::vector<std::string> get_loader_versions(const std::string&) const override { return published; }
+    void install(const std::string& mc, const std::string& dir, const std::optional<std::string>& loader,
+                 const gamelib::InstallCallbacks& callbacks, const std::optional<std::string>& java) const override {
+        installed.push_back(*loader);
+        java_used = java;
+        callbacks.status("Installing Fabric");
+        const std::string id = get_installed_version(mc, *loader);
+        test::write_text(stdfs::path(dir) / "versions" / id / (id + ".json"), "{}");
+    }
+};
+
+// Every library call that reaches the network fails: a test that installs by mistake notices.
+class DeadNetwork {
+public:
+    DeadNetwork() {
+        Endpoints dead = saved_;
+        dead.apply({{"version_manifest", "http://127.0.0.1:9/manifest.json"},
+                    {"java_runtime_list", "http://127.0.0.1:9/all.json"}});
+        set_endpoints(dead);
+    }
+    ~DeadNetwork() { set_endpoints(saved_); }
+
+private:
+    Endpoints saved_ = endpoints();
+};
+
+TEST(BaseLoader, ModLoaderInstallsTheRequestedVersionWhenPublishedElseTheNewest) {
+    test::TestHub hub;
+    auto fake = std::make_shared<FakeModLoader>();
+    ModLoaderInstaller installer(fake);
+
+    auto [launch, version] = installer._install_mod_loader("1.20.1", "fabric", "0.15.11", "/opt/java/bin/java");
+    EXPECT_EQ(launch, "fabric-loader-0.15.11-1.20.1");
+    EXPECT_EQ(version, "0.15.11");
+    EXPECT_EQ(fake->installed, std::vector<std::string>{"0.15.11"});
+    EXPECT_EQ(fake->java_used, "/opt/java/bin/java");
+    EXPECT_TRUE(stdfs::exists(hub.minecraft_dir() / "versions" / launch));
+
+    auto fallback = installer._install_mod_loader("1.20.1", "fabric", "9.9.9", "/opt/java/bin/java");
+    EXPECT_EQ(fallback, std::make_pair(std::string("fabric-loader-0.16.0-1.20.1"), std::string("0.16.0")));
+    EXPECT_NE(hub.log_text().find("WARNING  Requested Fabric 9.9.9 not found, using 0.16.0 (latest)"), std::string::npos);
+
+    // An installed launch version is not installed again, and the pair still names it.
+    fake->installed.clear();
+    auto again = installer._install_mod_loader("1.20.1", "fabric", std::nullopt, "/opt/java/bin/java");
+    EXPECT_EQ(again.first, "fabric-loader-0.16.0-1.20.1");
+    EXPECT_TRUE(fake->installed.empty());
+    EXPECT_NE(hub.log_text().find("Fabric 0.16.0 already installed, skipping"), std::string::npos);
+}
+
+TEST(BaseLoader, ModLoaderInstallFillsAndSavesTheRecord) {
+    test::TestHub hub;
+    auto fake = std::make_shared<FakeModLoader>();
+    ModLoaderInstaller installer(fake);
+    Version record("Modded Run", {{"name", "Modded Run"}, {"version", "1.20.1"}, {"client", "fabric"}});
+    bool done = false;
+    installer.install(record, [&] { done = true; }, "/opt/java/bin/java", "0.14.21");
+
+    EXPECT_TRUE(done);
+    auto saved = Versions::instance().get("modded_run");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->loader, "fabric-loader-0.14.21-1.20.1");
+    EXPECT_EQ(saved->loader_version, "0.14.21");
+    EXPECT_EQ(saved->client, "Fabric");
+    EXPECT_EQ(saved->path, (hub.minecraft_dir() / "games" / "modded_run").string());
+    EXPECT_EQ(saved->options["executablePath"], "/opt/java/bin/java");
+    EXPECT_TRUE(stdfs::is_directory(*saved->path));
+    EXPECT_EQ(hub.progress.completions, 1) << "the session is closed once";
+    ASSERT_FALSE(hub.progress.shown.empty());
+    EXPECT_EQ(hub.progress.shown.back().status, "Встановлення Fabric") << "library statuses are translated";
+}
+
+TEST(BaseLoader, PlainVersionWhoseInstallCompletedIsNotFetchedButTheRecordIsSaved) {
+    test::TestHub hub;
+    DeadNetwork dead;
+    MinecraftLoader installer;
+    Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
+    // A folder from an interrupted install (some files, no JSON in place) is not trusted: the
+    // install is resumed, which here reaches the dead network.
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.jar", "jar");
+    EXPECT_THROW(installer.install(record), std::exception);
+    EXPECT_FALSE(Versions::instance().get("vanilla"));
+
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+    installer.install(record);
+
+    auto saved = Versions::instance().get("vanilla");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->loader, "1.20.1");
+    EXPECT_EQ(saved->client, "Minecraft");
+    EXPECT_NE(hub.log_text().find("INFO     Minecraft 1.20.1 already installed"), std::string::npos);
+}
+
+// A pack install wraps its base installer's install: the inner close must not end the outer
+// session, or the window would let another install start half way through the pack.
+TEST(BaseLoader, InstallSessionsNest) {
+    test::TestHub hub;
+    DeadNetwork dead;
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+    hub.app().open_install_session();
+    MinecraftLoader installer;
+    Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
+    installer.install(record);
+    EXPECT_TRUE(hub.app().is_install_session());
+    EXPECT_EQ(hub.progress.completions, 0);
+    hub.app().close_install_session();
+    EXPECT_FALSE(hub.app().is_install_session());
+    EXPECT_EQ(hub.progress.completions, 1);
+    hub.app().close_install_session();  // unmatched: nothing to end
+    EXPECT_EQ(hub.progress.completions, 1);
+    hub.app().open_install_session();
+    EXPECT_TRUE(hub.app().is_install_session());
+    hub.app().close_install_session();
+}
+
+TEST(BaseLoader, AFailedInstallClosesTheSessionAndSavesNothing) {
+    test::TestHub hub;
+    DeadNetwork dead;
+    MinecraftLoader installer;
+    Version record("Broken", {{"name", "Broken"}, {"version", "1.20.1"}, {"client", "minecraft"}});
+    bool done = false;
+    EXPECT_THROW(installer.install(record, [&] { done = true; }), gamelib::GameLibError);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(Versions::instance().get("broken"));
+    EXPECT_FALSE(hub.app().is_install_session());
+    EXPECT_EQ(hub.progress.completions, 1);
+}
+
+TEST(BaseLoader, AnUnknownModLoaderIsLoggedShownAndRethrown) {
+    test::TestHub hub;
+    EXPECT_THROW(ModLoaderInstaller("no-such-loader"), gamelib::GameLibError);
+    EXPECT_NE(hub.log_text().find("ERROR    Failed to get mod_loader 'no-such-loader': "), std::string::npos);
+    ASSERT_EQ(hub.alert.alerts.size(), 1u);
+    EXPECT_TRUE(hub.alert.alerts[0].second);
+}
+
+TEST(BaseLoader, FindJavaPrefersJavaExeThenJava) {
+    test::TempDir dir;
+    EXPECT_FALSE(BaseLoader::find_java_executable(dir / "missing"));
+    test::write_text(dir / "a/bin/java", "");
+    EXPECT_EQ(BaseLoader::find_java_executable(dir.path()), (dir / "a/bin/java").string());
+    test::write_text(dir / "z/bin/java.exe", "");
+    EXPECT_EQ(BaseLoader::find_java_executable(dir.path()), (dir / "z/bin/java.exe").string());
+}
+
+TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
+    test::TestHub hub;
+    auto fake = std::make_shared<FakeModLoader>();
+    ModLoaderInstaller installer(fake);
+    EXPECT_FALSE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+    EXPECT_NE(hub.log_text().find("WARNING  Version 1.20.1 is not installed"), std::string::npos);
+
+    test::TempDir world_dir;
+    mirror::LoopbackServer server;
+    server.serve_directory("/", world_dir.path());
+    server.start();
+    mirror::GameWorldOptions world_options;
+    world_options.asset_count = 10;
+    auto world = mirror::build_game_world(world_dir.path(), server.base_url(), world_options);
+    Endpoints saved = endpoints(), pointed = saved;
+    pointed.apply(world.endpoint_overrides);
+    set_endpoints(pointed);
+
+    const std::string mc = hub.minecraft_dir().string();
+    gamelib::install_minecraft_version("1.20.1", mc);
+    gamelib::install_jvm_runtime(world.runtime_component, mc);
+    IntegrityChecker::drop_installed_cache();
+    EXPECT_TRUE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+    EXPECT_TRUE(hub.alert.alerts.empty()) << "a sound version needs no repair";
+
+    const auto jar = hub.minecraft_dir() / "versions/1.20.1/1.20.1.jar";
+    stdfs::remove(jar);
+    EXPECT_TRUE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+    EXPECT_TRUE(stdfs::exists(jar));
+    EXPECT_NE(hub.log_text().find("WARNING  Version 1.20.1 has issues, attempting repair..."), std::string::npos);
+    EXPECT_NE(hub.log_text().find("INFO     Version 1.20.1 successfully repaired"), std::string::npos);
+    EXPECT_EQ(hub.alert.alerts, (std::vector<std::pair<std::string, bool>>{{"Repairing 1.20.1...", false},
+                                                                           {"Version 1.20.1 repaired successfully", false}}));
+    set_endpoints(saved);
+}
+
+}  // namespace
+}  // namespace quelt

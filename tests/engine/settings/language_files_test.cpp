@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "base/fs/atomic_file.h"
+#include "base/text/json_text.h"
+
+namespace quelt {
+namespace {
+
+// Every key the launcher looks up.
+const std::set<std::string> ALL_KEYS = {
+    "add_version", "are_you_sure", "auth_error", "autoupdate", "backup_failed", "backup_not_found",
+    "browse_directory", "browse_mods", "cancel", "close", "close_launcher_on_game",
+    "confirm_delete_mod", "confirm_delete_resourcepack", "confirm_restore_backup", "confirm_update_mod",
+    "confirmation", "copy", "copy_complete", "copy_in_progress", "copy_version_info",
+    "copy_version_title", "create_offline_profile", "current_version", "curseforge_import_error",
+    "curseforge_import_started", "curseforge_import_success", "curseforge_import_title",
+    "curseforge_manifest_invalid", "curseforge_no_file_selected", "curseforge_source_missing",
+    "custom_jvm_arguments_hint", "custom_jvm_arguments_label", "default_max_ram_label",
+    "default_min_ram_label", "delete", "directory_create_failed", "disable_mod", "disable_resourcepack",
+    "done", "download", "download_assets", "download_error", "download_file", "edit", "enable_mod",
+    "enable_resourcepack", "enter_name", "enter_nickname", "error_loading_page", "extract_complete",
+    "extract_error", "fill_all_fields", "general", "gpu_mode_auto", "gpu_mode_discrete",
+    "gpu_mode_integrated", "gpu_mode_label", "home_title", "import", "import_curseforge", "install",
+    "install_new_version", "installation_already_running", "installation_complete",
+    "installation_failed", "installation_started", "installed", "installed_mods", "installing",
+    "installing_mod", "installing_running_error", "invalid_directory_path", "invalid_port",
+    "invalid_ram_value", "java_label", "jvm_preset_keep", "jvm_preset_none", "jvm_preset_performance",
+    "language", "loaders_label", "loading_modpack_details", "loading_more", "manage_mods",
+    "max_ram_label", "microsoft", "microsoft_account", "microsoft_auth_cancelled",
+    "microsoft_auth_code_copied", "microsoft_auth_copy_failed", "microsoft_auth_denied",
+    "microsoft_auth_device_code_code_label", "microsoft_auth_device_code_copy_code",
+    "microsoft_auth_device_code_copy_url", "microsoft_auth_device_code_instructions",
+    "microsoft_auth_device_code_open_url", "microsoft_auth_device_code_title",
+    "microsoft_auth_device_code_url_label", "microsoft_auth_device_code_waiting",
+    "microsoft_auth_failed", "microsoft_auth_fallback_device_code", "microsoft_auth_open_url_failed",
+    "microsoft_auth_starting", "microsoft_auth_timeout", "microsoft_auth_title",
+    "microsoft_auth_url_copied", "microsoft_auth_webview_missing", "min_ram_label",
+    "minecraft_game_dir_label", "missing_mod_loader_support", "mod_deleted", "mod_disabled",
+    "mod_enabled", "mod_installed", "mod_restored", "mod_updated", "modpack_details_not_found",
+    "modpack_details_title", "modpacks_title", "mods_filtered_by", "mods_manager_title",
+    "mods_not_supported", "mods_not_supported_desc", "no", "no_compatible_version",
+    "no_default_profile", "no_file_found", "no_mods_found", "no_mods_installed",
+    "no_resourcepacks_installed", "no_update_data", "offline", "offline_account", "open_directory",
+    "play", "profile_created", "profile_deleted", "profile_empty", "profile_name_empty",
+    "profile_not_found", "profile_set_as_default", "profile_title", "profile_updated", "ram_defaults",
+    "reauthorize", "recommended_parameters_label", "resourcepack_deleted", "resourcepack_disabled",
+    "resourcepack_enabled", "resourcepacks", "restore_backup", "running", "search", "search_modpacks",
+    "search_mods", "select_client", "select_curseforge_file", "select_directory", "select_icon",
+    "select_version", "server_host_label", "server_port_label", "set_as_default", "settings_saved",
+    "settings_title", "show_queltcraft_versions", "syncing_files", "syncing_files_check",
+    "syncing_files_complete", "update_available_message", "update_available_title", "update_complete",
+    "update_download_failed", "update_downloading", "update_failed", "update_mod",
+    "update_prepare_failed", "update_ready_message", "update_ready_title", "updating_mod",
+    "version_copy_error", "version_copy_success", "version_deleted", "version_exists",
+    "version_icon_hint", "version_install_error", "version_install_success",
+    "version_integrity_check_failed", "version_name_label", "version_not_found",
+    "version_not_installed_message", "version_section_appearance", "version_section_appearance_desc",
+    "version_section_arguments", "version_section_arguments_desc", "version_section_general",
+    "version_section_general_desc", "version_section_runtime", "version_section_runtime_desc",
+    "version_settings_title", "version_starting", "version_title", "version_updated", "warning", "yes"
+};
+
+// The named values each caller passes; a text may use only these fields.
+const std::map<std::string, std::set<std::string>> FIELDS = {
+    {"confirm_delete_mod", {"name"}},
+    {"confirm_delete_resourcepack", {"name"}},
+    {"confirm_restore_backup", {"name"}},
+    {"confirm_update_mod", {"name", "current", "new"}},
+    {"copy_version_info", {"version", "client", "mc_version"}},
+    {"current_version", {"version"}},
+    {"curseforge_import_error", {"error"}},
+    {"curseforge_import_success", {"name"}},
+    {"curseforge_manifest_invalid", {"error"}},
+    {"download_error", {"error"}},
+    {"download_file", {"name"}},
+    {"extract_error", {"error"}},
+    {"installing_mod", {"name"}},
+    {"microsoft_auth_device_code_instructions", {"code", "url"}},
+    {"mod_deleted", {"name"}},
+    {"mod_disabled", {"name"}},
+    {"mod_enabled", {"name"}},
+    {"mod_installed", {"name"}},
+    {"mod_restored", {"name"}},
+    {"mod_updated", {"name"}},
+    {"mods_filtered_by", {"loader", "version"}},
+    {"mods_manager_title", {"version"}},
+    {"profile_not_found", {"profile_key"}},
+    {"profile_set_as_default", {"profile"}},
+    {"profile_updated", {"profile_key"}},
+    {"resourcepack_deleted", {"name"}},
+    {"resourcepack_disabled", {"name"}},
+    {"resourcepack_enabled", {"name"}},
+    {"syncing_files_complete", {"version"}},
+    {"update_available_title", {"version"}},
+    {"updating_mod", {"name"}},
+    {"version_copy_error", {"version", "error"}},
+    {"version_copy_success", {"version"}},
+    {"version_exists", {"name"}},
+    {"version_install_error", {"client", "version", "error"}},
+    {"version_install_success", {"version"}},
+    {"version_key_taken", {"name", "key", "existing"}},
+    {"version_integrity_check_failed", {"version"}},
+    {"version_not_installed_message", {"version"}},
+    {"version_settings_title", {"version"}},
+    {"version_starting", {"version"}},
+};
+
+json load_language(const std::string& code) {
+    auto text = fs::read_file(std::filesystem::path(QUELT_ASSETS_DIR) / "langs" / (code + ".json"));
+    if (!text) return json();
+    return parse_json_object(*text).value_or(json());
+}
+
+TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
+    ASSERT_EQ(ALL_KEYS.size(), 204u);
+    const std::regex brace_or_field(R"(\{(\w*)\}|[{}])");
+    for (const char* code : {"en_US", "uk_UA"}) {
+        SCOPED_TRACE(code);
+        auto texts = load_language(code);
+        ASSERT_TRUE(texts.is_object());
+        std::set<std::string> keys;
+        std::string previous;
+        for (const auto& [key, text] : texts.items()) {
+            EXPECT_LT(previous, key) << "keys are kept in alphabetical order";
+            previous = key;
+            keys.insert(key);
+            ASSERT_TRUE(text.is_string()) << key;
+            EXPECT_FALSE(text.get<std::string>().empty()) << key;
+            std::set<std::string> used;
+            auto s = text.get<std::string>();
+            for (std::sregex_iterator it(s.begin(), s.end(), brace_or_field), end; it != end; ++it) {
+                EXPECT_TRUE((*it)[1].matched && (*it)[1].length() > 0) << key << ": stray brace";
+                used.insert((*it)[1].str());
+            }
+            auto allowed = FIELDS.count(key) ? FIELDS.at(key) : std::set<std::string>{};
+            // Every field is one the caller passes, and no passed value is silently dropped.
+            EXPECT_EQ(used, allowed) << key;
+        }
+        auto expected = ALL_KEYS;
+        // Texts the launcher needs beyond the original set: a profile that could not be saved.
+        expected.insert("profile_save_failed");
+        // ... and a name whose folder key another version already holds.
+        expected.insert("version_key_taken");
+        EXPECT_EQ(keys, expected);
+    }
+}
+
+TEST(LanguageFiles, AreWrittenInTheLauncherFileFormat) {
+    for (const char* code : {"en_US", "uk_UA"}) {
+        auto raw = fs::read_file(std::filesystem::path(QUELT_ASSETS_DIR) / "langs" / (std::string(code) + ".json"));
+        ASSERT_TRUE(raw.has_value());
+        EXPECT_EQ(*raw, dump_json_file(load_language(code), NonAscii::Keep) + "\n") << code;
+    }
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/settings/launcher_paths.h"
+#include "support/temp_dir.h"
+
+namespace quelt {
+namespace {
+
+// Sets or clears environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(LauncherPaths, BaseComesFromAppBaseThenAppImageThenExecutable) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "base");
+    test::write_text(dir / "image" / "Quelt.AppImage", "");
+    EnvGuard env;
+
+    env.set("QVR_APP_BASE", (dir / "base").c_str());
+    env.set("APPIMAGE", (dir / "image" / "Quelt.AppImage").c_str());
+    EXPECT_EQ(LauncherPaths::detect_app_dir(), std::filesystem::canonical(dir / "base"));
+
+    env.set("QVR_APP_BASE", "");  // empty counts as unset
+    EXPECT_EQ(LauncherPaths::detect_app_dir(), std::filesystem::canonical(dir / "image"));
+
+    env.set("APPIMAGE", nullptr);
+    auto exe_based = LauncherPaths::detect_app_dir();
+    EXPECT_TRUE(std::filesystem::is_directory(exe_based));
+    EXPECT_NE(exe_based, std::filesystem::canonical(dir / "image"));
+}
+
+TEST(LauncherPaths, HomeIsExpandedInAppBase) {
+    test::TempDir home;
+    std::filesystem::create_directories(home / "quelt");
+    EnvGuard env;
+    env.set("HOME", home.path().c_str());
+    env.set("QVR_APP_BASE", "~/quelt");
+    EXPECT_EQ(LauncherPaths::detect_app_dir(), std::filesystem::canonical(home / "quelt"));
+}
+
+struct OverrideCase {
+    const char* name;
+    const char* override_file;  // nullptr: no file
+    const char* legacy_file;    // nullptr: no file
+    const char* expected;       // relative to the base folder
+};
+
+class OverrideRules : public ::testing::TestWithParam<OverrideCase> {};
+
+TEST_P(OverrideRules, GameFolderFollowsTheFirstUsableOverride) {
+    const auto& c = GetParam();
+    test::TempDir dir;
+    auto base = std::filesystem::canonical(dir.path());
+    if (c.override_file) test::write_text(base / ".queltlauncher-paths.json", c.override_file);
+    if (c.legacy_file) test::write_text(base / "minecraft" / "config.json", c.legacy_file);
+    auto paths = LauncherPaths::for_app_dir(base);
+    EXPECT_EQ(paths.minecraft_dir, base / c.expected);
+    EXPECT_EQ(paths.games_dir, base / c.expected / "games");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverrideRules,
+    ::testing::Values(
+        OverrideCase{"none", nullptr, nullptr, "minecraft"},
+        OverrideCase{"relative", R"({"minecraft_game_dir": "games_here"})", nullptr, "games_here"},
+        OverrideCase{"trimmed", R"({"minecraft_game_dir": "  inner  "})", nullptr, "inner"},
+        OverrideCase{"blank_falls_to_legacy", R"({"minecraft_game_dir": "   "})",
+                     R"({"minecraft_game_dir": "legacy"})", "legacy"},
+        OverrideCase{"broken_falls_to_legacy", "{not json", R"({"minecraft_game_dir": "legacy"})", "legacy"},
+        OverrideCase{"array_is_no_value", "[1]", nullptr, "minecraft"},
+        OverrideCase{"number_is_no_value", R"({"minecraft_game_dir": 5})", nullptr, "minecraft"},
+        OverrideCase{"override_wins", R"({"minecraft_game_dir": "first"})",
+                     R"({"minecraft_game_dir": "legacy"})", "first"},
+        OverrideCase{"dot_dot_is_resolved", R"({"minecraft_game_dir": "a/../b"})", nullptr, "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LauncherPaths, AbsoluteOverrideIsTakenAsIs) {
+    test::TempDir dir, elsewhere;
+    auto base = std::filesystem::canonical(dir.path());
+    test::write_text(base / ".queltlauncher-paths.json",
+                     std::string(R"({"minecraft_game_dir": ")") + elsewhere.path().string() + "\"}");
+    EXPECT_EQ(LauncherPaths::for_app_dir(base).minecraft_dir, std::filesystem::canonical(elsewhere.path()));
+}
+
+}  // namespace
+}  // namespace quelt

@@ -17,6 +17,20 @@ TEST(JsonText, NulByteEndsNoDocument) {
     EXPECT_TRUE(parse_json_object("{\"a\": \"\\u0000\"}").has_value());
 }
 
+TEST(JsonText, DocumentsNestedTooDeeplyAreRefused) {
+    // Found by fuzzing: copying or printing a document of 30000 nested lists overflowed the stack.
+    auto nested = [](size_t depth) {
+        return "{\"a\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    EXPECT_TRUE(parse_json(nested(MAX_JSON_DEPTH)).has_value());
+    EXPECT_FALSE(parse_json(nested(MAX_JSON_DEPTH + 1)).has_value());
+    EXPECT_FALSE(parse_json(nested(200000)).has_value());
+    // Brackets inside strings, escaped quotes included, do not count.
+    const std::string in_text = "{\"a\": \"\\\"" + std::string(5000, '[') + "\"}";
+    EXPECT_FALSE(json_nesting_too_deep(in_text));
+    EXPECT_TRUE(parse_json(in_text).has_value());
+}
+
 TEST(JsonText, MemberReadersTreatOtherTypesAsAbsent) {
     const json document = json::parse(R"({"text": "a", "number": 5, "big": 18446744073709551615,
         "negative": -3, "float": 1e300, "flag": true, "list": [1], "object": {"text": "b"}})");

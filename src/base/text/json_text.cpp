@@ -6,7 +6,30 @@ std::string dump_json_file(const json& value, NonAscii non_ascii) {
     return value.dump(4, ' ', non_ascii == NonAscii::Escape, json::error_handler_t::replace);
 }
 
+bool json_nesting_too_deep(std::string_view text) {
+    size_t depth = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_JSON_DEPTH) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<json> parse_json(std::string_view text) {
+    if (json_nesting_too_deep(text)) return std::nullopt;
     // nlohmann reads a NUL byte as the end of the input, so "{}\0stray" would pass; no valid
     // document holds one (inside a string it must be escaped).
     if (text.find('\0') != std::string_view::npos) return std::nullopt;

@@ -4,6 +4,7 @@
 // do the readers of single members below.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +19,16 @@ enum class NonAscii { Keep, Escape };
 // Text of `value` as the launcher writes its files. Invalid UTF-8 is replaced, never thrown.
 std::string dump_json_file(const json& value, NonAscii non_ascii = NonAscii::Keep);
 
-// Parsed value, or no value when `text` is not valid UTF-8 JSON (stray text after it included).
+// Deepest nesting of arrays and objects a document may have. Copying, printing and comparing a
+// json value recurse once per level, so a few hundred kilobytes of brackets would otherwise
+// overflow the stack of whatever touches the document.
+constexpr size_t MAX_JSON_DEPTH = 512;
+
+// True when `text` nests arrays and objects deeper than MAX_JSON_DEPTH (strings are skipped).
+bool json_nesting_too_deep(std::string_view text);
+
+// Parsed value, or no value when `text` is not valid UTF-8 JSON (stray text after it included)
+// or nests deeper than MAX_JSON_DEPTH.
 std::optional<json> parse_json(std::string_view text);
 
 // Parsed object, or no value when the text is not JSON or not an object.

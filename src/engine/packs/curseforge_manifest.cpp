@@ -31,6 +31,8 @@ const json& member(const json& object, const char* key) {
 }
 
 json parse_manifest_text(const std::string& text) {
+    if (json_nesting_too_deep(text))
+        throw ManifestError("manifest.json is not valid JSON: nested too deeply");
     try {
         return json::parse(text);
     } catch (const json::exception& error) {

@@ -37,6 +37,11 @@ TEST(CurseForgeManifest, EveryProblemHasItsMessage) {
         {"f.json", R"({"minecraft":{"version":1.2}})", "manifest.json missing Minecraft version"},
         {"g.json", R"({"minecraft":{"version":"1.20.1"},"files":{"a":1}})", "manifest.json has invalid 'files' section"},
         {"h.json", R"({"minecraft": {"version": )", "manifest.json is not valid JSON"},
+        // Found by fuzzing: printing or copying this overflowed the stack.
+        {"i.json",
+         good.substr(0, good.size() - 1) + ",\"name\":" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         "manifest.json is not valid JSON"},
     };
     for (const auto& c : cases) {
         test::write_text(dir / c.file, c.content);

@@ -22,7 +22,8 @@ StoredObject read_stored_object(const std::filesystem::path& file) {
     // Each damaged content is kept once: the file may be read several times before it is replaced.
     for (int attempt = 1;; ++attempt) {
         auto backup = file;
-        backup += ".damaged-" + std::to_string(stamp) + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+        backup += ".damaged-" + std::to_string(stamp);
+        if (attempt > 1) backup += "-" + std::to_string(attempt);
         auto existing = fs::read_file(backup);
         if (existing && *existing == *text) break;
         if (existing) continue;

@@ -3,13 +3,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
-#include <thread>
 
 #include "app/main_window.h"
 #include "app/startup_rules.h"
 #include "engine/settings/config.h"
 #include "base/log/logger.h"
-#include "pages/home_page.h"
+#include "ui/background_work.h"
 #include "ui/gui_thread.h"
 #include "ui/version_card.h"
 
@@ -55,10 +54,11 @@ void App::build() {
     });
     version_card_ = std::make_unique<VersionCard>();
     java_versions_ = std::make_shared<JavaVersions>();
-    page_.set_destinations([this] { show_home_page(); }, [this] { show_versions_page(); },
-                           [this] { show_modpacks_page(); }, [this] { show_settings_page(); });
-    page_.set_home_page_factory([this] { return new Home(*this); });
-    page_.show_home_page();
+    page_.set_page_context(this);
+    set_background_error_sink([this](const std::string& message) {
+        if (App::instance() == this) page_.alert().show_alert(message);
+    });
+    page_.show({PageId::Home});
     initialize_app_variables();
     start_token_warm_up();
     schedule_update_check();
@@ -84,11 +84,9 @@ Header& App::header() { return page_.header(); }
 Footer& App::footer() { return page_.footer(); }
 
 void App::show_page(QWidget* page) { page_.show_page(page); }
-void App::show_home_page() { page_.show_home_page(); }
-void App::show_versions_page() { page_.show_versions_page(); }
-void App::show_modpacks_page() { page_.show_modpacks_page(); }
-void App::show_settings_page() { page_.show_settings_page(); }
-void App::show_profiles_page() { page_.show_profiles_page(); }
+void App::open_page(const PageRequest& request) { page_.show(request); }
+ProgressOverlay& App::progressbar() { return page_.progressbar(); }
+Alert& App::alert() { return page_.alert(); }
 
 void App::open_install_session() { core_->open_install_session(); }
 void App::close_install_session() { core_->close_install_session(); }
@@ -107,7 +105,7 @@ void App::initialize_app_variables() {
     java_versions_->set(std::move(list));
     if (!due) return;
     // The scan walks the disk and runs every java it finds: never on the GUI thread.
-    std::thread([core = core_, target = java_versions_] { refresh_java(*core, *target); }).detach();
+    run_in_background(&page_, [core = core_, target = java_versions_] { refresh_java(*core, *target); });
 }
 
 void App::_refresh_java_versions() { refresh_java(*core_, *java_versions_); }
@@ -132,13 +130,13 @@ JavaList App::java_versions() const {
 
 void App::start_token_warm_up() {
     // Refreshes the default account's tokens ahead of the first launch; the answer is not needed.
-    std::thread([core = core_] {
+    run_in_background(&page_, [core = core_] {
         try {
             (void)core->get_default_profile_data();
         } catch (const std::exception& error) {
             Logger::debug(std::string("Token warm-up failed: ") + error.what());
         }
-    }).detach();
+    });
 }
 
 void App::schedule_update_check() {

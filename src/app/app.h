@@ -2,7 +2,7 @@
 // The application object: owns one run of the launcher on the window (settings, catalogue,
 // profiles and translations through AppCore, the card factory, the Java list) and the page
 // switching. main builds the window, then App app(window); app.run(). restart() builds a new
-// run on the same window; stop() closes it. Pages reach everything through App::instance().
+// run on the same window; stop() closes it. Pages reach it through the page context it implements.
 
 #include <functional>
 #include <memory>
@@ -35,17 +35,13 @@ public:
     static App* instance();
 
     void run();
-    void restart();
+    void restart() override;
     // Closes the window; callable from any thread.
     void stop() override;
     std::string trans(const std::string& key, const NamedValues& values = {}) const override;
 
     void show_page(QWidget* page);
-    void show_home_page();
-    void show_versions_page();
-    void show_modpacks_page();
-    void show_settings_page();
-    void show_profiles_page();
+    void open_page(const PageRequest& request) override;
 
     void open_install_session();
     void close_install_session();
@@ -55,7 +51,7 @@ public:
     void initialize_app_variables();
     // Scans for Java on the calling thread; a failed scan keeps the old list.
     void _refresh_java_versions();
-    JavaList java_versions() const;
+    JavaList java_versions() const override;
 
     AppCore& core() override { return *core_; }
     // Shared so workers started by this run keep it alive past a restart or the window's end.
@@ -64,6 +60,8 @@ public:
     VersionCard& version_card() override { return *version_card_; }
     Header& header() override;
     Footer& footer() override;
+    ProgressOverlay& progressbar() override;
+    Alert& alert() override;
 
     static void set_update_check(UpdateCheck check);
     // True when this run scheduled the start-up update check.

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/page_table.h"
 #include "app/placeholder_page.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
@@ -26,9 +27,9 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
     ShellContext context{
         .texts = &texts_,
         .default_profile = std::move(default_profile),
-        .show_home_page = [this] { show_home_page(); },
-        .show_settings_page = [this] { show_settings_page(); },
-        .show_profiles_page = [this] { show_profiles_page(); },
+        .show_home_page = [this] { show({PageId::Home}); },
+        .show_settings_page = [this] { show({PageId::Settings}); },
+        .show_profiles_page = [this] { show({PageId::Profiles}); },
     };
     progressbar_ = std::make_unique<ProgressOverlay>(texts_);
     alert_ = std::make_unique<Alert>(texts_);
@@ -50,19 +51,23 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
     progressbar_->attach(this);
     alert_->attach(this);
 
-    set_destinations([this] { show_home_page(); }, [this] { show_versions_page(); }, [this] { show_modpacks_page(); },
-                     [this] { show_settings_page(); });
-    show_home_page();
+    set_destinations();
+    show({PageId::Home});
 }
 
-void MainWindow::set_destinations(std::function<void()> home, std::function<void()> versions,
-                                  std::function<void()> modpacks, std::function<void()> settings) {
-    navigation_->set_destinations({
-        {QStringLiteral("home_outlined"), QStringLiteral("home"), trans("home_title"), std::move(home)},
-        {QStringLiteral("layers_outlined"), QStringLiteral("layers"), trans("version_title"), std::move(versions)},
-        {QStringLiteral("webhook_outlined"), QStringLiteral("webhook"), trans("modpacks_title"), std::move(modpacks)},
-        {QStringLiteral("settings_outlined"), QStringLiteral("settings"), trans("settings_title"), std::move(settings)},
-    });
+void MainWindow::set_page_context(PageContext* context) {
+    page_context_ = context;
+    set_destinations();
+}
+
+void MainWindow::set_destinations() {
+    std::vector<Destination> destinations;
+    for (PageId id : {PageId::Home, PageId::Versions, PageId::Modpacks, PageId::Settings}) {
+        const PageEntry& entry = page_entry(id);
+        const QString icon = QString::fromLatin1(entry.icon);
+        destinations.push_back({icon + QStringLiteral("_outlined"), icon, trans(entry.title_key), [this, id] { show({id}); }});
+    }
+    navigation_->set_destinations(std::move(destinations));
 }
 
 MainWindow::~MainWindow() {
@@ -71,28 +76,9 @@ MainWindow::~MainWindow() {
     header_ = nullptr;
 }
 
-void MainWindow::show_placeholder(int index, const char* icon_name, const char* title_key) {
-    navigation_->set_selected_index(index);
-    if (index >= 0) shown_index_ = index;
-    header_->set_params({.title = trans(title_key)});
-    footer_->set_params({});
-    show_page(new PlaceholderPage(QString::fromLatin1(icon_name), trans(title_key)));
-}
-
-void MainWindow::show_home_page() {
-    if (!home_page_factory_) {
-        show_placeholder(0, "home", "home_title");
-        return;
-    }
-    navigation_->set_selected_index(0);
-    shown_index_ = 0;
-    show_page(home_page_factory_());
-}
-void MainWindow::show_versions_page() { show_placeholder(1, "layers", "version_title"); }
-void MainWindow::show_modpacks_page() { show_placeholder(2, "webhook", "modpacks_title"); }
-
-void MainWindow::show_settings_page() {
-    if (install_session_->is_open()) {
+void MainWindow::show(const PageRequest& request) {
+    const PageEntry& entry = page_entry(request.id);
+    if (entry.refused_during_install && install_session_->is_open()) {
         const std::string text = texts_.trans("installing_running_error");
         alert_->show_alert(text);
         Logger::info(text);
@@ -100,15 +86,15 @@ void MainWindow::show_settings_page() {
         navigation_->set_selected_index(shown_index_);
         return;
     }
-    show_placeholder(3, "settings", "settings_title");
-}
-
-void MainWindow::show_profiles_page() {
-    navigation_->set_selected_index(-1);
-    shown_index_ = -1;
-    header_->set_params({.title = trans("profile_title")});
+    navigation_->set_selected_index(entry.nav_slot);
+    shown_index_ = entry.nav_slot;
+    if (entry.factory && page_context_) {
+        show_page(entry.factory(*page_context_, request.subject));
+        return;
+    }
+    header_->set_params({.title = trans(entry.title_key)});
     footer_->set_params({});
-    show_page(new PlaceholderPage(QStringLiteral("supervised_user_circle"), trans("profile_title")));
+    show_page(new PlaceholderPage(QString::fromLatin1(entry.icon), trans(entry.title_key)));
 }
 
 void MainWindow::show_page(QWidget* page) {

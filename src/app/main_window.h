@@ -10,6 +10,8 @@
 
 #include "base/text/json_text.h"
 #include "base/text_lookup.h"
+#include "ui/page_context.h"
+#include "ui/page_id.h"
 #include "ui/shell/alert.h"
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"
@@ -31,21 +33,16 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void show_home_page();
-    void show_versions_page();
-    void show_modpacks_page();
-    // Refused while an installation runs: the page and the highlighted entry stay.
-    void show_settings_page();
-    void show_profiles_page();
+    // Builds the page anew from the page table and shows it, with its side bar entry
+    // highlighted. A page the table refuses during an installation is not shown while one runs:
+    // the window says so and the page and the highlighted entry stay.
+    void show(const PageRequest& request);
     // `page` has set the header and footer already; the window takes it over.
     void show_page(QWidget* page);
 
-    // The four side bar entries (home, versions, modpacks, settings) with their actions; the
-    // labels are looked up again, so a restart in another language relabels them.
-    void set_destinations(std::function<void()> home, std::function<void()> versions,
-                          std::function<void()> modpacks, std::function<void()> settings);
-    // Builds the home page each time it is shown; without one a placeholder stands in.
-    void set_home_page_factory(std::function<QWidget*()> factory) { home_page_factory_ = std::move(factory); }
+    // The context pages are built with; until one is set every page is a placeholder. Setting it
+    // relabels the side bar, so a restart in another language shows the new texts.
+    void set_page_context(PageContext* context);
 
     Sidebar& navigation() { return *navigation_; }
     Header& header() { return *header_; }
@@ -59,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void show_placeholder(int index, const char* icon_name, const char* title_key);
+    void set_destinations();
     QString trans(const char* key) const { return QString::fromStdString(texts_.trans(key)); }
 
     const TextLookup& texts_;
@@ -74,7 +71,7 @@ private:
     QPointer<QWidget> current_page_;
     int shown_index_ = 0;
     QPixmap background_;
-    std::function<QWidget*()> home_page_factory_;
+    PageContext* page_context_ = nullptr;
 };
 
 }  // namespace quelt

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "engine/session/app_core.h"
 #include "ui/page_context.h"
@@ -16,7 +15,7 @@
 #include "ui/theme/theme.h"
 #include "pages/pack_placeholders.h"
 #include "ui/card_grid.h"
-#include "ui/gui_thread.h"
+#include "ui/background_work.h"
 #include "ui/version_card.h"
 
 namespace quelt {
@@ -67,22 +66,23 @@ QWidget* Home::create_card(const Version& record) {
 }
 
 void Home::load_packs() {
-    QPointer<Home> self(this);
     // The pack server may be slow or away: the list is fetched on a worker, cards come back queued.
-    std::thread([self, core = app_.core_handle(), seen = queltcraft_seen_] {
-        std::vector<Version> placeholders;
-        try {
-            QueltCraftAPI api(&core->texts(), &core->alert());
-            placeholders = new_placeholders(api.list_versions(), core->versions().all(), *seen);
-        } catch (const std::exception& error) {
-            Logger::error(std::string("Failed to fetch QueltCraft versions: ") + error.what());
-        }
-        post_to_gui([self, placeholders] {
-            if (!self) return;
-            for (const auto& placeholder : placeholders) self->grid_->add_card(self->create_card(placeholder));
-            emit self->packs_loaded(static_cast<int>(placeholders.size()));
+    run_in_background(
+        this,
+        [core = app_.core_handle(), seen = queltcraft_seen_] {
+            std::vector<Version> placeholders;
+            try {
+                QueltCraftAPI api(&core->texts(), &core->alert());
+                placeholders = new_placeholders(api.list_versions(), core->versions().all(), *seen);
+            } catch (const std::exception& error) {
+                Logger::error(std::string("Failed to fetch QueltCraft versions: ") + error.what());
+            }
+            return placeholders;
+        },
+        [this](std::vector<Version> placeholders) {
+            for (const auto& placeholder : placeholders) grid_->add_card(create_card(placeholder));
+            emit packs_loaded(static_cast<int>(placeholders.size()));
         });
-    }).detach();
 }
 
 void Home::start_version(const Version& record, std::function<void()> finished) {
@@ -95,16 +95,18 @@ void Home::start_version(const Version& record, std::function<void()> finished) 
 
 void Home::start_installed(const Version& record, std::function<void()> finished) {
     // A start verifies and may repair the version first: a worker's job, never the window's.
-    std::thread([record, finished = std::move(finished), core = app_.core_handle()]() mutable {
-        Version target = record;
-        try {
-            show_result(*core, target.start());
-        } catch (const std::exception& error) {
-            Logger::error("Failed to start " + record.version_id + ": " + error.what());
-            core->alert().show_alert(error.what(), true);
-        }
-        finished();
-    }).detach();
+    run_in_background(
+        this,
+        [record, core = app_.core_handle()] {
+            Version target = record;
+            try {
+                show_result(*core, target.start());
+            } catch (const std::exception& error) {
+                Logger::error("Failed to start " + record.version_id + ": " + error.what());
+                core->alert().show_alert(error.what(), true);
+            }
+        },
+        std::move(finished));
 }
 
 void Home::install_and_play(const Version& placeholder, std::function<void()> finished) {
@@ -128,7 +130,7 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
     }
     core->alert().show_alert(core->trans("version_not_installed_message", {{"version", placeholder.name}}));
     core->progressbar().show(core->trans("installation_started"));
-    std::thread([core, pack_id, name = placeholder.name, finished = std::move(finished)] {
+    run_in_background(this, [core, pack_id, name = placeholder.name] {
         try {
             Version fresh(name, json{{"name", name}, {"version", pack_id}, {"client", "queltcraft"}});
             fresh.install();
@@ -147,8 +149,7 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
                                                                           {"error", error.what()}}),
                                      true);
         }
-        finished();
-    }).detach();
+    }, std::move(finished));
 }
 
 }  // namespace quelt

@@ -1,17 +1,22 @@
 #pragma once
-// What a page may ask of the running application: texts, the engine's hub, the window's header
-// and footer, and the card factory. The application implements it; a page holds a reference for
-// its life and never reaches the application object itself.
+// What a page may ask of the running application: texts, the engine's hub, the window's header,
+// footer, progress overlay and alert, the card factory, the Java list and the way to other pages.
+// The application implements it; a page holds a reference for its life and never reaches the
+// application object itself.
 #include <memory>
 #include <string>
 
 #include "base/text_lookup.h"
+#include "engine/settings/util_service.h"
+#include "ui/page_id.h"
 
 namespace quelt {
 
+class Alert;
 class AppCore;
 class Footer;
 class Header;
+class ProgressOverlay;
 class VersionCard;
 
 class PageContext {
@@ -23,7 +28,15 @@ public:
     virtual std::shared_ptr<AppCore> core_handle() const = 0;
     virtual Header& header() = 0;
     virtual Footer& footer() = 0;
+    virtual ProgressOverlay& progressbar() = 0;
+    virtual Alert& alert() = 0;
     virtual VersionCard& version_card() = 0;
+    // The Java installations found on this machine (read from the settings, refreshed by a scan).
+    virtual JavaList java_versions() const = 0;
+    // Shows another page; refused (with the window's notice) where the page table says so.
+    virtual void open_page(const PageRequest& request) = 0;
+    // Builds the run anew on the same window: settings, translations and pages are read again.
+    virtual void restart() = 0;
 };
 
 }  // namespace quelt

@@ -99,7 +99,7 @@ TEST(AppRun, SettingsGuardHoldsDuringTheInstallSessionOnly) {
     EXPECT_EQ(window.navigation().selected_index(), 3);
 
     // Profiles highlight nothing; home comes back highlighted at 0.
-    app.show_profiles_page();
+    app.open_page({PageId::Profiles});
     EXPECT_EQ(window.navigation().selected_index(), -1);
     destination(window, 0)->click();
     pump();

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     settle(400);
     bool ok = save(window, out.filePath("shell.png"));
 
-    window.show_versions_page();
+    window.show({quelt::PageId::Versions});
     window.install_session().open();
     // As an installer does it: from a worker thread.
     std::thread([&window] {

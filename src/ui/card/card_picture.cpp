@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
-#include "ui/gui_thread.h"
+#include "ui/background_work.h"
 #include "ui/icons.h"
 
 namespace quelt {
@@ -95,24 +94,24 @@ void CardPicture::show_bytes(const QByteArray& bytes) {
 }
 
 void CardPicture::fetch(const std::string& address) {
-    QPointer<CardPicture> self(this);
     // The GUI thread never waits on the network; the answer comes back through the queue.
-    std::thread([self, address] {
-        QByteArray bytes;
-        try {
-            bytes = QByteArray::fromStdString(http::get(address).body);
-        } catch (const std::exception& error) {
-            Logger::debug("Card picture not loaded from " + address + ": " + error.what());
-            return;
-        }
-        {
+    run_in_background(
+        this,
+        [address] {
+            QByteArray bytes;
+            try {
+                bytes = QByteArray::fromStdString(http::get(address).body);
+            } catch (const std::exception& error) {
+                Logger::debug("Card picture not loaded from " + address + ": " + error.what());
+                return bytes;
+            }
             std::lock_guard lock(cache_mutex());
             cache()[address] = bytes;
-        }
-        post_to_gui([self, bytes] {
-            if (self) self->show_bytes(bytes);
+            return bytes;
+        },
+        [this](QByteArray bytes) {
+            if (!bytes.isEmpty()) show_bytes(bytes);
         });
-    }).detach();
 }
 
 }  // namespace quelt

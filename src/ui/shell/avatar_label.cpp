@@ -3,13 +3,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <thread>
 
 #include "base/http/http_client.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
-#include "ui/gui_thread.h"
+#include "ui/background_work.h"
 #include "ui/icons.h"
 
 namespace quelt {
@@ -33,23 +32,23 @@ AvatarLabel::AvatarLabel(const std::string& profile_id, int size, QWidget* paren
     setPixmap(icon_pixmap(QStringLiteral("account_circle"), Theme::color("text_color"), size));
     if (profile_id.empty()) return;
     const std::string url = UtilService::instance().get_skin_url(profile_id);
-    QPointer<AvatarLabel> self(this);
-    // Detached: a slow avatar service must neither freeze the window nor hold up the exit.
-    std::thread([self, url, size] {
-        try {
-            auto answer = http::get(url, {.connect_timeout = 5.0, .idle_timeout = 10.0});
+    // A slow avatar service must neither freeze the window nor hold up the exit.
+    run_in_background(
+        this,
+        [url] {
             QImage image;
-            if (!image.loadFromData(reinterpret_cast<const uchar*>(answer.body.data()),
-                                    static_cast<int>(answer.body.size()))) {
-                return;
+            try {
+                auto answer = http::get(url, {.connect_timeout = 5.0, .idle_timeout = 10.0});
+                image.loadFromData(reinterpret_cast<const uchar*>(answer.body.data()),
+                                   static_cast<int>(answer.body.size()));
+            } catch (const std::exception& e) {
+                Logger::debug(std::string("Avatar not loaded: ") + e.what());
             }
-            post_to_gui([self, image, size] {
-                if (self) self->setPixmap(rounded(image, size, 4));
-            });
-        } catch (const std::exception& e) {
-            Logger::debug(std::string("Avatar not loaded: ") + e.what());
-        }
-    }).detach();
+            return image;
+        },
+        [this, size](QImage image) {
+            if (!image.isNull()) setPixmap(rounded(image, size, 4));
+        });
 }
 
 }  // namespace quelt

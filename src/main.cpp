@@ -26,7 +26,7 @@ int run_session(int argc, char** argv) {
         UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
     }
     load_icon_font();
-    application.setStyleSheet(Theme::style_sheet());
+    Theme::apply_to(application);
 
     if (!UtilService::instance().check_connection()) {
         Logger::warning("No internet connection detected");

@@ -8,6 +8,7 @@
 #include "app/placeholder_page.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
+#include "ui/window_placement.h"
 #include "ui/theme/theme.h"
 #include "ui/kit/page_container.h"
 #include "ui/shell/shell_parts.h"
@@ -22,7 +23,7 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
         setWindowIcon(QIcon(QString::fromStdString(logo->string())));
     }
     if (auto bg = UtilService::instance().get_background_path()) background_.load(QString::fromStdString(bg->string()));
-    setFixedSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    fit_and_centre(this, {WINDOW_WIDTH, WINDOW_HEIGHT});
 
     ShellContext context{
         .texts = &texts_,
@@ -50,6 +51,11 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
 
     progressbar_->attach(this);
     alert_->attach(this);
+    // Notices keep clear of the footer, and of the progress sheet while it is up.
+    alert_->set_floor([this] {
+        return std::max(progressbar_->covered_height(), static_cast<int>(Theme::number("footer_height")));
+    });
+    connect(progressbar_.get(), &ProgressOverlay::sheet_moved, alert_.get(), &Alert::place_notices);
 
     set_destinations();
     show({PageId::Home});

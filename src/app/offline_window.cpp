@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
+#include "ui/window_placement.h"
 #include "ui/theme/theme.h"
 
 namespace quelt {
@@ -11,7 +12,7 @@ namespace quelt {
 OfflineWindow::OfflineWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("offline_window"));
     setWindowTitle(QStringLiteral("No Internet Connection"));
-    setFixedSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    fit_and_centre(this, {WINDOW_WIDTH, WINDOW_HEIGHT});
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Theme::color("bg_primary"));

@@ -11,11 +11,14 @@
 #include "engine/services/queltcraft_api.h"
 #include "engine/catalogue/versions.h"
 #include "engine/settings/config.h"
+#include "engine/settings/profiles.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
 #include "pages/pack_placeholders.h"
 #include "ui/card_grid.h"
 #include "ui/background_work.h"
+#include "ui/kit/el_button.h"
+#include "ui/shell/alert.h"
 #include "ui/version_card.h"
 
 namespace quelt {
@@ -41,7 +44,8 @@ Home::Home(PageContext& context, QWidget* parent) : QWidget(parent), app_(contex
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")));
+    grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")),
+                         static_cast<int>(Theme::number("home_card_size")));
     scroll->setWidget(grid_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -80,12 +84,45 @@ void Home::load_packs() {
             return placeholders;
         },
         [this](std::vector<Version> placeholders) {
-            for (const auto& placeholder : placeholders) grid_->add_card(create_card(placeholder));
+            for (const auto& placeholder : placeholders) {
+                QWidget* card = create_card(placeholder);
+                placeholder_cards_[placeholder.remote_pack_id.value_or(placeholder.id)] = card;
+                grid_->add_card(card);
+            }
             emit packs_loaded(static_cast<int>(placeholders.size()));
         });
 }
 
+bool Home::profile_ready() {
+    if (app_.core().profiles().get_default_profile()) return true;
+    QPointer<Home> self(this);
+    app_.alert().show_alert(app_.trans("no_default_profile"), true, [self](QWidget* dialog) {
+        auto* open = ElButton::create({.on_click =
+                                           [self, dialog] {
+                                               if (auto* shown = qobject_cast<QDialog*>(dialog)) shown->accept();
+                                               if (self) self->app_.open_page({PageId::Profiles});
+                                           },
+                                       .text = QString::fromStdString(self ? self->app_.trans("open_profiles") : "")},
+                                      dialog);
+        open->setObjectName(QStringLiteral("open_profiles"));
+        return open;
+    });
+    return false;
+}
+
+void Home::replace_placeholder(const std::string& pack_id, const Version& installed) {
+    auto found = placeholder_cards_.find(pack_id);
+    if (found == placeholder_cards_.end()) return;
+    QPointer<QWidget> old = found->second;
+    placeholder_cards_.erase(found);
+    if (old) grid_->replace_card(old, create_card(installed));
+}
+
 void Home::start_version(const Version& record, std::function<void()> finished) {
+    if (!profile_ready()) {
+        finished();
+        return;
+    }
     if (record.is_remote) {
         install_and_play(record, std::move(finished));
     } else {
@@ -130,26 +167,34 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
     }
     core->alert().show_alert(core->trans("version_not_installed_message", {{"version", placeholder.name}}));
     core->progressbar().show(core->trans("installation_started"));
-    run_in_background(this, [core, pack_id, name = placeholder.name] {
-        try {
-            Version fresh(name, json{{"name", name}, {"version", pack_id}, {"client", "queltcraft"}});
-            fresh.install();
-            const auto all = core->versions().all();
-            Version target = fresh;
-            if (auto installed = installed_pack(all, pack_id)) {
-                target = *installed;
-            } else if (auto by_name = core->versions().get_by_name(name)) {
-                target = *by_name;
+    run_in_background(
+        this,
+        [core, pack_id, name = placeholder.name]() -> std::optional<Version> {
+            try {
+                Version fresh(name, json{{"name", name}, {"version", pack_id}, {"client", "queltcraft"}});
+                fresh.install();
+                const auto all = core->versions().all();
+                Version target = fresh;
+                if (auto installed = installed_pack(all, pack_id)) {
+                    target = *installed;
+                } else if (auto by_name = core->versions().get_by_name(name)) {
+                    target = *by_name;
+                }
+                show_result(*core, target.start());
+                return target;
+            } catch (const std::exception& error) {
+                Logger::error("Failed to install QueltCraft " + pack_id + ": " + error.what());
+                core->alert().show_alert(core->trans("version_install_error", {{"client", "queltcraft"},
+                                                                              {"version", name},
+                                                                              {"error", error.what()}}),
+                                         true);
+                return std::nullopt;
             }
-            show_result(*core, target.start());
-        } catch (const std::exception& error) {
-            Logger::error("Failed to install QueltCraft " + pack_id + ": " + error.what());
-            core->alert().show_alert(core->trans("version_install_error", {{"client", "queltcraft"},
-                                                                          {"version", name},
-                                                                          {"error", error.what()}}),
-                                     true);
-        }
-    }, std::move(finished));
+        },
+        [this, pack_id, finished = std::move(finished)](std::optional<Version> installed) {
+            finished();
+            if (installed && installed->in_catalogue) replace_placeholder(pack_id, *installed);
+        });
 }
 
 }  // namespace quelt

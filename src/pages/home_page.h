@@ -2,7 +2,9 @@
 // The first page: one card per version of the catalogue with a play action and, when the pack
 // section is on, a download card per server pack that is not installed yet (loaded in the
 // background). Built anew each time it is shown: new Home(context).
+#include <QPointer>
 #include <QWidget>
+#include <map>
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,6 +28,9 @@ public:
     // `finished` is called (from any thread) once the start or install is over.
     void start_version(const Version& record, std::function<void()> finished = [] {});
 
+    // The placeholder's card gives way to the card of the version its install made.
+    void replace_placeholder(const std::string& pack_id, const Version& installed);
+
 signals:
     // The background pack load ended; `added` placeholder cards joined the grid.
     void packs_loaded(int added);
@@ -33,12 +38,18 @@ signals:
 private:
     QWidget* create_card(const Version& record);
     void load_packs();
+    // False, with a warning that offers the profiles page, when no profile is chosen: a start
+    // or a pack install without one would end in the same message after all the work.
+    bool profile_ready();
+
     void start_installed(const Version& record, std::function<void()> finished);
     void install_and_play(const Version& placeholder, std::function<void()> finished);
 
     PageContext& app_;
     std::vector<Version> cards_data_;
     CardGrid* grid_ = nullptr;
+    // The cards of pack placeholders, by pack id, for the swap once a pack is installed.
+    std::map<std::string, QPointer<QWidget>> placeholder_cards_;
     // Only the pack-load worker touches it; shared so the worker may outlive the page.
     std::shared_ptr<std::set<std::string>> queltcraft_seen_ = std::make_shared<std::set<std::string>>();
 };

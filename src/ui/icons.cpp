@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 #include <mutex>
 
 #include "engine/settings/util_service.h"
@@ -22,6 +24,11 @@ struct FontState {
 FontState& state() {
     static FontState s;
     return s;
+}
+
+bool is_outlined(const QString& name) {
+    return name.endsWith(QLatin1String("_outlined"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String("_outline"), Qt::CaseInsensitive);
 }
 
 // The font knows one style; the names of the other styles map onto it.
@@ -67,7 +74,8 @@ QPixmap icon_pixmap(const QString& name, const QColor& color, int size) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     const QString text = ligature(name);
-    const QString key = text + '|' + color.name(QColor::HexArgb) + '|' + QString::number(size);
+    const bool outlined = is_outlined(name);
+    const QString key = text + (outlined ? "|o|" : "|") + color.name(QColor::HexArgb) + '|' + QString::number(size);
     if (auto it = s.cache.constFind(key); it != s.cache.constEnd()) return *it;
 
     QPixmap pixmap(size, size);
@@ -77,9 +85,18 @@ QPixmap icon_pixmap(const QString& name, const QColor& color, int size) {
         painter.setRenderHint(QPainter::TextAntialiasing);
         QFont font(s.family);
         font.setPixelSize(size);
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+        if (outlined) {
+            // The font has the filled form only: the outlined one is its contour, drawn as a line.
+            QPainterPath glyph;
+            glyph.addText(0, 0, font, text);
+            glyph.translate(QRectF(pixmap.rect()).center() - glyph.boundingRect().center());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.strokePath(glyph, QPen(color, std::max(1.0, size / 14.0)));
+        } else {
+            painter.setFont(font);
+            painter.setPen(color);
+            painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+        }
     }
     s.cache.insert(key, pixmap);
     return pixmap;

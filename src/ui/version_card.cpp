@@ -10,16 +10,18 @@
 #include "ui/card/card_picture_area.h"
 #include "ui/card/card_widget.h"
 #include "ui/gui_thread.h"
+#include "ui/kit/elided_label.h"
 
 namespace quelt {
 
 namespace {
 
 QLabel* make_title(const QString& text, QWidget* parent) {
-    auto* title = new QLabel(parent);
+    // At most card_title_max_lines lines, the last ending in an ellipsis; cut again whenever the
+    // grid gives the card another width.
+    auto* title = new ElidedLabel(text, static_cast<int>(Theme::number("card_title_max_lines")), parent);
     title->setObjectName(QStringLiteral("card_title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
     QFont font = title->font();
     font.setPixelSize(static_cast<int>(Theme::number("card_title_size")));
     font.setWeight(static_cast<QFont::Weight>(Theme::number("font_weight_bold")));
@@ -27,18 +29,7 @@ QLabel* make_title(const QString& text, QWidget* parent) {
     title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(Theme::color("text_color"))));
     const Padding pad = Theme::padding("card_title_padding");
     title->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
-    // At most card_title_max_lines lines: longer titles end in an ellipsis.
-    const int lines = static_cast<int>(Theme::number("card_title_max_lines"));
-    const QFontMetrics metrics(font);
-    const int width = CardWidget::base_size().width() - static_cast<int>(pad.left + pad.right);
-    QString shown = text;
-    while (shown.size() > 1 &&
-           metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown).height() > lines * metrics.lineSpacing()) {
-        shown.chop(2);
-        shown += QChar(0x2026);
-    }
-    title->setText(shown);
-    title->setToolTip(shown == text ? QString() : text);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return title;
 }
 
@@ -47,17 +38,21 @@ QWidget* make_badge(const QString& text, QWidget* parent) {
     const Padding outer = Theme::padding("card_badge_container_padding");
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(outer.left, outer.top, outer.right, outer.bottom);
-    auto* badge = new QLabel(text, holder);
+    // As wide as its text, at most the card's width; a longer text ends in an ellipsis.
+    auto* badge = new ElidedLabel(text, 1, holder);
     badge->setObjectName(QStringLiteral("card_badge"));
     QFont font = badge->font();
     font.setPixelSize(static_cast<int>(Theme::number("card_badge_text_size")));
     font.setWeight(static_cast<QFont::Weight>(Theme::number("font_weight_semibold")));
     badge->setFont(font);
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
+    badge->setAlignment(Qt::AlignCenter);
+    const int pad_h = static_cast<int>(Theme::number("card_badge_padding_h"));
+    const int pad_v = static_cast<int>(Theme::number("card_badge_padding_v"));
+    // The padding belongs to the label's box, so the text is cut inside it.
+    badge->setContentsMargins(pad_h, pad_v, pad_h, pad_v);
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
                              .arg(css(Theme::color("text_color")), css(Theme::color("bg_play_btn")))
-                             .arg(Theme::number("card_badge_radius"))
-                             .arg(Theme::number("card_badge_padding_v"))
-                             .arg(Theme::number("card_badge_padding_h")));
+                             .arg(Theme::number("card_badge_radius")));
     row->addWidget(badge, 0, Qt::AlignCenter);
     return holder;
 }
@@ -71,16 +66,26 @@ QWidget* VersionCard::create(const CardContent& content) {
     column->setSpacing(static_cast<int>(Theme::number("spacing_none")));
     column->addWidget(make_title(content.title, body));
     if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
-    column->addStretch(1);
 
     auto is_loading = [this](const QWidget* area) { return loading_containers_.count(area) > 0; };
     auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body);
     column->addWidget(area);
+    // Spare room goes below the picture, which follows the title and badge directly.
+    column->addStretch(1);
     if (content.action) {
         connect(area, &CardPictureArea::action_pressed, this, [this, area, action = content.action] { press(area, action); });
     }
     connect(area, &QObject::destroyed, this, [this, area] { loading_containers_.erase(area); });
-    return new CardWidget(body);
+    auto* card = new CardWidget(body);
+    if (content.action) {
+        // Enter or Space on a focused card does what its button does, and shows the button so
+        // the busy ring is seen.
+        connect(card, &CardWidget::activated, this, [this, area, action = content.action] {
+            if (!loading_containers_.count(area)) area->show_button();
+            press(area, action);
+        });
+    }
+    return card;
 }
 
 void VersionCard::press(CardPictureArea* area, const CardAction& action) {

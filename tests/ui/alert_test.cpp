@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QThread>
 #include <thread>
@@ -106,6 +107,78 @@ TEST_F(AlertTest, ConfirmationAnswersAfterItClosed) {
         EXPECT_EQ(answer, c.answer);
         EXPECT_FALSE(was_open_at_answer);
     }
+}
+
+// Escape and the window's close answer "no"; Enter answers only the focused button, and the
+// dialog opens with the focus on "no", so a stray Enter never says yes. One answer, always.
+TEST_F(AlertTest, ConfirmationKeysAnswerNoUnlessYesIsChosen) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog*)> act;
+        bool answer;
+    };
+    auto key = [](QWidget* to, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+    };
+    const std::vector<Case> cases = {
+        {"escape", [&](QDialog* d) { key(d, Qt::Key_Escape); }, false},
+        {"close", [](QDialog* d) { d->close(); }, false},
+        {"enter at once", [&](QDialog* d) { key(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Return); }, false},
+        {"enter on yes", [&](QDialog* d) { key(d->findChild<QPushButton*>("confirm_yes"), Qt::Key_Return); }, true},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        std::vector<bool> answers;
+        alert.show_confirm("Title", "Go on?", [&](bool yes) { answers.push_back(yes); });
+        ASSERT_TRUE(pump_until([&] { return shown.size() == 1; }));
+        auto* dialog = qobject_cast<QDialog*>(shown[0].data());
+        dialog->activateWindow();
+        pump();
+        c.act(dialog);
+        pump();
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        EXPECT_EQ(answers[0], c.answer) << c.name;
+        EXPECT_FALSE(shown[0] && shown[0]->isVisible()) << c.name;
+    }
+}
+
+TEST_F(AlertTest, ModalDialogsDimTheWindowWhileTheyAreUp) {
+    auto shade = [&] {
+        auto* layer = window.findChild<QWidget*>("dim_overlay");
+        return layer && layer->isVisible() ? layer : nullptr;
+    };
+    EXPECT_EQ(shade(), nullptr);
+    alert.show_alert("Careful", true);
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 1; }));
+    ASSERT_NE(shade(), nullptr);
+    EXPECT_EQ(shade()->geometry(), window.rect());
+    // The card's corners outside its radius are left clear, not painted square.
+    auto* dialog = qobject_cast<QDialog*>(shown[0].data());
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 200);
+    dialog->findChild<QPushButton*>("warning_close")->click();
+    ASSERT_TRUE(pump_until([&] { return shade() == nullptr; }));
+}
+
+TEST_F(AlertTest, NoticesStackWithoutCoveringEachOther) {
+    int floor = 70;
+    alert.set_floor([&] { return floor; });
+    alert.show_alert("First");
+    alert.show_alert("Second");
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 2; }));
+    QWidget* first = shown[0];
+    QWidget* second = shown[1];
+    // The newest is lowest, just above the floor; the older one sits wholly above it.
+    EXPECT_EQ(second->geometry().bottom() + 1, window.height() - floor - 8);
+    EXPECT_LT(first->geometry().bottom(), second->geometry().top());
+    // A higher floor (the progress sheet opening) lifts both.
+    floor = 200;
+    alert.place_notices();
+    EXPECT_EQ(second->geometry().bottom() + 1, window.height() - floor - 8);
+    EXPECT_LT(first->geometry().bottom(), second->geometry().top());
 }
 
 TEST(AlertWithoutWindow, LogsTheSkippedDialogAndGoesOn) {

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/startup_rules.h"
 #include "engine/services/queltcraft_api.h"
+#include "engine/settings/profiles.h"
 #include "base/endpoints.h"
 #include "support/fixture_server.h"
 #include "support/temp_dir.h"
@@ -62,6 +63,13 @@ public:
         window->show();
         pump();
         return *app;
+    }
+
+    // An offline profile, made the default: what a start or a pack install needs first.
+    void choose_offline_profile(const std::string& name = "Steve") {
+        json data = {{"name", name}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+        app->core().profiles().create_profile(name, data);
+        app->core().profiles().set_default_profile(name);
     }
 
     bool alerted(const std::string& text) const {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,7 +12,9 @@
 #include "engine/catalogue/versions.h"
 #include "pages/home_page.h"
 #include "pages/pack_placeholders.h"
+#include "ui/card/card_action_button.h"
 #include "ui/card_grid.h"
+#include "ui/kit/elided_label.h"
 
 namespace quelt {
 namespace {
@@ -23,7 +28,8 @@ std::vector<std::string> card_titles(Home& home) {
     return titles;
 }
 
-std::string badge_of(QWidget* card) { return card->findChild<QLabel*>("card_badge")->text().toStdString(); }
+// The badge's whole text: a narrow cell may show it cut.
+std::string badge_of(QWidget* card) { return card->findChild<ElidedLabel*>("card_badge")->full_text().toStdString(); }
 
 const json CATALOGUE = {
     {"Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "Minecraft"}}},
@@ -81,6 +87,7 @@ TEST(HomePage, PlayingAPlaceholderDuringAnInstallationStartsNothing) {
     AppHarness harness({}, CATALOGUE);
     harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
     App& app = harness.start();
+    harness.choose_offline_profile();
     Home& home = home_of(harness);
     app.open_install_session();
     bool finished = false;
@@ -97,6 +104,7 @@ TEST(HomePage, AFailedPackInstallIsReportedWithItsError) {
     AppHarness harness({}, CATALOGUE);
     harness.server.serve_text("/api/mods", "[]", "application/json");
     App& app = harness.start();
+    harness.choose_offline_profile();
     bool finished = false;
     home_of(harness).start_version(make_placeholder({"pack-x", "Pack X", std::nullopt}), [&] { finished = true; });
     ASSERT_TRUE(pump_until([&] { return finished; }, 20000));
@@ -107,6 +115,53 @@ TEST(HomePage, AFailedPackInstallIsReportedWithItsError) {
         return false;
     }));
     EXPECT_FALSE(app.is_install_session());
+}
+
+// Without a profile the pack would be fetched and installed only to end in "no profile": the check
+// comes first, fetches nothing, and its warning leads to the profiles page.
+TEST(HomePage, PlayWithoutAProfileFetchesNothingAndOffersTheProfilesPage) {
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    App& app = harness.start();
+    ASSERT_TRUE(pump_until([&] { return home_of(harness).grid()->cards().size() == 5; }));
+    QDialog* warning = nullptr;
+    QObject::connect(&harness.window->alert(), &Alert::shown, [&](QWidget* shown) {
+        if (auto* dialog = qobject_cast<QDialog*>(shown)) warning = dialog;
+    });
+    bool finished = false;
+    home_of(harness).start_version(make_placeholder({"pack-a", "Pack A", std::nullopt}), [&] { finished = true; });
+    EXPECT_TRUE(finished);
+    ASSERT_TRUE(pump_until([&] { return warning != nullptr; }));
+    EXPECT_TRUE(harness.alerted(app.trans("no_default_profile")));
+    test::pump(200);
+    EXPECT_EQ(harness.server.request_count("/api/mods/pack-a"), 0);
+    EXPECT_FALSE(app.is_install_session());
+
+    auto* open = warning->findChild<QPushButton*>("open_profiles");
+    ASSERT_NE(open, nullptr);
+    open->click();
+    // The profiles page has no side-bar entry: nothing stays highlighted.
+    ASSERT_TRUE(pump_until([&] { return harness.window->navigation().selected_index() == -1; }));
+    EXPECT_EQ(qobject_cast<Home*>(harness.window->current_page()), nullptr);
+}
+
+// Once a pack is installed its placeholder card becomes the installed version's card at once.
+TEST(HomePage, AnInstalledPackTakesThePlaceOfItsPlaceholderCard) {
+    AppHarness harness({}, CATALOGUE);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    App& app = harness.start();
+    Home& home = home_of(harness);
+    ASSERT_TRUE(pump_until([&] { return home.grid()->cards().size() == 5; }));
+    QPointer<QWidget> placeholder = home.grid()->cards()[3];
+    Version installed("Pack A", json{{"name", "Pack A"}, {"version", "pack-a"}, {"client", "queltcraft"}, {"id", "pack-a"}});
+    installed.in_catalogue = true;
+    home.replace_placeholder("pack-a", installed);
+    ASSERT_TRUE(pump_until([&] { return placeholder.isNull(); }));
+    ASSERT_EQ(home.grid()->cards().size(), 5u);
+    EXPECT_EQ(card_titles(home)[3], "Pack A");
+    // The card of an installed version plays; the placeholder's downloaded.
+    EXPECT_EQ(home.grid()->cards()[3]->findChild<CardActionButton*>()->icon_name(), "play_arrow_rounded");
+    (void)app;
 }
 
 // The player closes the launcher while a pack installs: the worker goes on and finishes, and its
@@ -120,14 +175,17 @@ TEST(HomePage, ClosingTheWindowDuringAPackInstallTouchesNothingFreed) {
     offline.version_manifest = "http://127.0.0.1:9/mc/game/version_manifest_v2.json";
     set_endpoints(offline);
     App& app = harness.start();
+    harness.choose_offline_profile();
     std::atomic<bool> finished = false;
     home_of(harness).start_version(make_placeholder({"pack-a", "Pack A", std::nullopt}), [&] { finished = true; });
     ASSERT_TRUE(pump_until([&] { return harness.server.request_count("/api/mods/pack-a") > 0; }, 10000));
     std::shared_ptr<AppCore> core = app.core_handle();
     harness.app.reset();
     harness.window.reset();
-    for (int i = 0; i < 400 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(finished);
+    // The worker lets go of the hub when it ends; the card it would have told is gone with the page.
+    for (int i = 0; i < 400 && core.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(core.use_count(), 1);
+    EXPECT_FALSE(finished);
     EXPECT_FALSE(core->is_install_session());
     test::pump();  // whatever the worker queued for the window runs now, and must find it gone
 }

@@ -25,7 +25,7 @@ inline QApplication& ui_app() {
         auto* made = new QApplication(argc, argv);
         UtilService::instance().set_resource_dir(std::string(QUELT_ASSETS_DIR) + "/..");
         load_icon_font();
-        made->setStyleSheet(Theme::style_sheet());
+        Theme::apply_to(*made);
         return made;
     }();
     return *app;

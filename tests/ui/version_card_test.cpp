@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <atomic>
@@ -12,6 +13,8 @@
 #include "support/temp_dir.h"
 #include "ui/card/card_picture_area.h"
 #include "ui/card/card_widget.h"
+#include "ui/card_grid.h"
+#include "ui/theme/theme.h"
 #include "ui/version_card.h"
 #include "ui_test_app.h"
 
@@ -66,6 +69,82 @@ TEST_F(VersionCardTest, BadgeOnlyWithASubtitleAndTheFlag) {
         EXPECT_EQ(badge != nullptr, c.has_badge) << c.subtitle.toStdString();
         if (badge) EXPECT_EQ(badge->text(), c.subtitle);
         EXPECT_EQ(card->findChild<QLabel*>("card_title")->text(), "Survival");
+    }
+}
+
+// The application style sheet must not override the sizes the card sets in code, and long texts
+// end in an ellipsis inside the card, a single long word included.
+TEST_F(VersionCardTest, TitleAndBadgeKeepTheirSizesAndEndInAnEllipsis) {
+    const QString word = "Superlongsinglewordmodpacknamethatcannotfit";
+    std::unique_ptr<QWidget> card(factory.create({.title = word, .subtitle = "QueltCraft quelt-pack-with-a-very-long-id-1.20.1"}));
+    card->show();
+    pump();
+    auto* title = card->findChild<QLabel*>("card_title");
+    auto* badge = card->findChild<QLabel*>("card_badge");
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 13);
+    EXPECT_EQ(QFontInfo(badge->font()).pixelSize(), 9);
+    const QChar ellipsis(0x2026);
+    for (QLabel* label : {title, badge}) {
+        EXPECT_TRUE(label->text().endsWith(ellipsis)) << label->text().toStdString();
+        for (const QString& line : label->text().split('\n'))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        EXPECT_FALSE(label->toolTip().isEmpty());
+    }
+    // Cut at its end: the word starts as it does.
+    EXPECT_TRUE(title->text().startsWith(word.left(8)));
+    EXPECT_LE(title->text().count('\n'), 1);
+    auto* frame = qobject_cast<CardWidget*>(card.get());
+    EXPECT_LE(badge->width(), frame->base_size().width());
+    // A short text stays whole, with no tooltip.
+    std::unique_ptr<QWidget> plain(factory.create({.title = "Survival", .subtitle = "Fabric 1.20.1"}));
+    plain->show();
+    pump();
+    EXPECT_EQ(plain->findChild<QLabel*>("card_badge")->text(), "Fabric 1.20.1");
+    EXPECT_TRUE(plain->findChild<QLabel*>("card_title")->toolTip().isEmpty());
+}
+
+// The gaps seen between cards are the grid's spacings (the room kept for the hover growth
+// overlaps), and the cells widen to fill the row instead of leaving a strip at the right.
+TEST_F(VersionCardTest, GridSpacesTheBodiesAndFillsItsWidth) {
+    CardGrid grid(15, 15, 150);
+    for (int i = 0; i < 20; ++i) grid.add_card(factory.create({.title = QString("Card %1").arg(i)}));
+    grid.show();
+    pump();
+    for (int width : {1030, 900, 640}) {
+        grid.resize(width, 600);
+        pump();
+        auto body = [&](int i) {
+            auto* card = qobject_cast<CardWidget*>(grid.cards()[i]);
+            return QRect(card->body()->mapTo(&grid, QPoint(0, 0)), card->base_size());
+        };
+        const int columns = grid.columns_for(width);
+        ASSERT_GE(columns, 2);
+        ASSERT_LT(columns, 10);
+        // The first card may stand grown under the pointer or the focus: measured from the others.
+        EXPECT_EQ(body(2).left() - body(1).right() - 1, 15) << width;
+        EXPECT_EQ(body(columns + 1).top() - body(1).bottom() - 1, 15) << width;
+        EXPECT_LE(body(1).width(), 150);
+        const int inset = qobject_cast<CardWidget*>(grid.cards()[1])->inset();
+        EXPECT_EQ(body(columns).left(), inset);
+        // What is left at the right is the inset and the rounding, never another card's room.
+        EXPECT_LE(width - body(columns - 1).right() - 1, inset + columns) << width;
+    }
+}
+
+TEST_F(VersionCardTest, AFocusedCardPlaysOnEnterOrSpace) {
+    for (int key : {Qt::Key_Return, Qt::Key_Space}) {
+        int played = 0;
+        std::unique_ptr<QWidget> card(factory.create({.title = "Play", .action = [&](auto finished) {
+            ++played;
+            finished();
+        }}));
+        card->show();
+        EXPECT_EQ(card->focusPolicy(), Qt::StrongFocus);
+        card->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(card.get(), &press);
+        EXPECT_EQ(played, 1);
+        EXPECT_TRUE(area_of(card.get())->is_button_shown());
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/main_window.h"
 #include "ui/shell/snack_bar.h"
+#include "ui/theme/theme.h"
+#include "ui/window_placement.h"
 #include "ui_test_app.h"
 
 namespace quelt {
@@ -153,6 +156,47 @@ TEST_F(WindowShellTest, SpinnerSurvivesPageSwitchesWithItsVisibility) {
     auto* spinner = w->progressbar().open_button();
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_TRUE(w->header().isAncestorOf(spinner));
+}
+
+// The sheet stands on the window's lower edge; notices float above it while it is up, and above
+// the footer once it is gone.
+TEST_F(WindowShellTest, NoticesFloatAboveTheProgressSheet) {
+    auto window = make_window();
+    window->progressbar().show("Downloading", 1, 4);
+    QWidget* sheet = window->progressbar().bottom_sheet();
+    ASSERT_TRUE(pump_until([&] { return sheet->isVisible(); }));
+    EXPECT_EQ(sheet->geometry().bottom() + 1, window->height());
+    EXPECT_EQ(sheet->geometry().center().x(), window->rect().center().x());
+
+    window->alert().show_alert("Saved");
+    SnackBar* notice = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (notice = window->findChild<SnackBar*>()) != nullptr; }));
+    EXPECT_LT(notice->geometry().bottom(), sheet->geometry().top());
+
+    window->progressbar().hide();
+    pump();
+    EXPECT_FALSE(sheet->isVisible());
+    const int footer = static_cast<int>(Theme::number("footer_height"));
+    EXPECT_EQ(notice->geometry().bottom() + 1, window->height() - footer - 8);
+}
+
+TEST_F(WindowShellTest, EnterOnAFocusedSideBarEntryShowsItsPage) {
+    auto window = make_window();
+    QPushButton* versions = destination(*window, 1);
+    versions->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(versions, &enter);
+    pump();
+    EXPECT_EQ(window->navigation().selected_index(), 1);
+    EXPECT_EQ(page_name(*window), "page_layers");
+}
+
+TEST(WindowPlacement, TheWindowShrinksToTheFreeAreaOnlyWhereItMust) {
+    EXPECT_EQ(fitted_size({1280, 720}, {1920, 1040}), QSize(1280, 720));
+    EXPECT_EQ(fitted_size({1280, 720}, {1366, 728}), QSize(1280, 720));
+    EXPECT_EQ(fitted_size({1280, 720}, {1366, 704}), QSize(1280, 704));
+    EXPECT_EQ(fitted_size({1280, 720}, {1024, 600}), QSize(1024, 600));
+    EXPECT_EQ(fitted_size({1280, 720}, {}), QSize(1280, 720));
 }
 
 TEST(FooterCentre, ModeFollowsWhatWasGiven) {

@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "base/endpoints.h"
 #include "engine/catalogue/versions.h"
+#include "engine/settings/profiles.h"
 #include "game_world.h"
 #include "loader_world.h"
 #include "loopback_server.h"
@@ -83,7 +84,12 @@ int main(int argc, char** argv) {
     json catalogue = json::object();
     for (const auto& [name, client, version] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"}, {"Create Above", "Forge", "1.19.2"},
-             {"Old Times", "Minecraft", "1.8.9"}, {"Quilted", "Quilt", "1.20.4"}, {"NeoTest", "NeoForge", "1.21"}}) {
+             {"Old Times", "Minecraft", "1.8.9"}, {"Quilted", "Quilt", "1.20.4"}, {"NeoTest", "NeoForge", "1.21"},
+             // Long names, as players give them: cut with an ellipsis, never on both sides.
+             {"Superlongsinglewordmodpacknamethatcannotfit", "NeoForge", "1.21.1-build-20241105-extra-long"},
+             {"My very long survival world with friends and family 2024", "Fabric", "1.20.1"},
+             {"Skyblock", "Minecraft", "1.12.2"}, {"Redstone Lab", "Fabric", "1.20.4"}, {"Pixelmon", "Forge", "1.16.5"},
+             {"Vanilla+", "Quilt", "1.20.1"}, {"Speedrun", "Minecraft", "1.16.1"}, {"Creative Build", "Minecraft", "1.21"}}) {
         catalogue[name] = {{"name", name}, {"client", client}, {"version", version}};
     }
     write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
     load_icon_font();
-    application.setStyleSheet(Theme::style_sheet());
+    Theme::apply_to(application);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 
@@ -100,7 +106,9 @@ int main(int argc, char** argv) {
         AppTexts texts;
         MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
         App app(window);
-        window.move(0, 0);
+        json player = {{"name", "Alex_Builder"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+        app.core().profiles().create_profile("Alex_Builder", player);
+        app.core().profiles().set_default_profile("Alex_Builder");
         window.show();
         auto* home = qobject_cast<Home*>(window.current_page());
         for (int i = 0; i < 100 && home->grid()->cards().size() <= catalogue.size(); ++i) settle(20);
@@ -112,6 +120,9 @@ int main(int argc, char** argv) {
         home->start_version(make_placeholder(*entry));
         for (int i = 0; i < 200 && !app.is_install_session(); ++i) settle(10);
         settle(150);
+        // A notice during the install floats above the progress sheet.
+        window.alert().show_alert("Quelt Alpha is being installed; it starts when it is ready.");
+        settle(300);
         ok = save(window, out.filePath("home_install.png")) && ok;
         for (int i = 0; i < 1500 && app.is_install_session(); ++i) settle(20);
         settle(300);

@@ -43,13 +43,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
     load_icon_font();
-    app.setStyleSheet(Theme::style_sheet());
+    Theme::apply_to(app);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 
     EnglishTexts texts;
     MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
-    window.move(0, 0);
     window.show();
     settle(400);
     bool ok = save(window, out.filePath("shell.png"));

@@ -22,8 +22,7 @@ bool save(QWidget& window, const QString& file) {
     for (auto* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (!dialog || !dialog->isVisible()) continue;
-        // A dim layer under the dialog, as a modal sheet has.
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 120));
+        // The window's own dim layer is in its picture already; the dialog is a window of its own.
         const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
         painter.drawPixmap(at, dialog->grab());
     }

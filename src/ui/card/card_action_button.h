@@ -19,6 +19,7 @@ public:
     // Busy: the ring replaces the icon and hovering no longer scales the button.
     void set_busy(bool busy);
     bool is_busy() const { return busy_; }
+    const QString& icon_name() const { return icon_name_; }
 
 signals:
     void clicked();

@@ -29,23 +29,38 @@ public:
     bool is_hovered() const { return hovered_; }
     CardBody* body() const { return body_; }
 
-    // The size of the body before any hover growth.
-    static QSize base_size();
+    // The side of a body before any hover growth, as the theme gives it.
+    static int default_side();
+    // The body's size before any hover growth; the grid may make it smaller to fill its width.
+    QSize base_size() const { return {side_, side_}; }
+    void set_side(int side);
+    // How far the body sits inside the card at rest: the card is larger than its body by the
+    // room for the hover growth and its shadow, and the grid overlaps that room.
+    int inset() const { return (width() - side_) / 2; }
+
+signals:
+    // Enter or Space on the focused card: the card's own action, as its button would do.
+    void activated();
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void set_hovered(bool hovered);
     void place_body();
+    void clip_to_rest();
 
     CardBody* body_;
     QGraphicsDropShadowEffect* shadow_;
     QPropertyAnimation animation_;
     double scale_;
     bool hovered_ = false;
+    int side_;
 };
 
 }  // namespace quelt

@@ -6,6 +6,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/kit/el_button.h"
+#include "ui/kit/rounded_dialog.h"
 
 namespace quelt {
 
@@ -17,6 +18,7 @@ FormDialog::FormDialog(const TextLookup& texts, const QString& title, std::vecto
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
+    dim_while_open(this);
     setStyleSheet(QStringLiteral("QDialog#form_dialog { background: %1; }")
                       .arg(css(options.bgcolor.value_or(Theme::color("bg_list")))));
 

@@ -1,10 +1,10 @@
 #include "ui/shell/alert.h"
 
+#include <QEvent>
 #include <stdexcept>
 
 #include "ui/theme/theme.h"
 #include "ui/gui_thread.h"
-#include "ui/shell/snack_bar.h"
 
 namespace quelt {
 
@@ -19,6 +19,29 @@ void centre_on(QWidget* dialog, QWidget* window) {
 }  // namespace
 
 Alert::Alert(const TextLookup& texts, QObject* parent) : QObject(parent), texts_(texts) {}
+
+void Alert::attach(QWidget* window) {
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    if (window_) window_->installEventFilter(this);
+}
+
+bool Alert::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) place_notices();
+    return QObject::eventFilter(watched, event);
+}
+
+void Alert::place_notices() {
+    std::erase_if(notices_, [](const QPointer<SnackBar>& notice) { return !notice || !notice->isVisible(); });
+    constexpr int GAP = 8;
+    int bottom = (floor_ ? floor_() : static_cast<int>(Theme::number("footer_height"))) + GAP;
+    // The newest sits lowest, nearest to where the eye already is; older ones move up.
+    for (auto it = notices_.rbegin(); it != notices_.rend(); ++it) {
+        (*it)->place(bottom);
+        (*it)->raise();
+        bottom += (*it)->height() + GAP;
+    }
+}
 
 void Alert::show_alert(const std::string& message, bool is_warning) { show_alert(message, is_warning, {}); }
 
@@ -38,7 +61,11 @@ void Alert::show_alert(const std::string& message, bool is_warning, ActionMaker 
             guarded("Snackbar open", [&] {
                 if (!self->window_) throw std::runtime_error(NOT_ATTACHED);
                 auto* notice = new SnackBar(text, self->window_);
+                self->notices_.emplace_back(notice);
                 notice->pop(static_cast<int>(Theme::number("snackbar_duration")));
+                // The others close up when one goes.
+                connect(notice, &QObject::destroyed, self, [self] { post_to_gui([self] { if (self) self->place_notices(); }); });
+                self->place_notices();
                 emit self->shown(notice);
             });
         }

@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <vector>
 
 #include "base/ports.h"
 #include "base/text_lookup.h"
 #include "ui/shell/alert_dialogs.h"
+#include "ui/shell/snack_bar.h"
 
 namespace quelt {
 
@@ -16,7 +19,12 @@ class Alert : public QObject, public Notifier {
     Q_OBJECT
 public:
     explicit Alert(const TextLookup& texts, QObject* parent = nullptr);
-    void attach(QWidget* window) { window_ = window; }
+    void attach(QWidget* window);
+    // How many pixels at the window's bottom notices keep clear of (the footer, or the progress
+    // sheet while it is up). Asked each time the notices are placed.
+    void set_floor(std::function<int()> floor) { floor_ = std::move(floor); }
+    // GUI thread: puts the notices in view one above the other, the newest lowest.
+    void place_notices();
 
     void show_alert(const std::string& message, bool is_warning = false) override;
     // A warning with an extra control (made on the GUI thread) before its Close button.
@@ -34,9 +42,12 @@ signals:
 
 private:
     void refresh(const std::string& what);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     const TextLookup& texts_;
     QPointer<QWidget> window_;
+    std::function<int()> floor_;
+    std::vector<QPointer<SnackBar>> notices_;
 };
 
 }  // namespace quelt

@@ -7,6 +7,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/icons.h"
+#include "ui/kit/click_on_enter.h"
 #include "ui/kit/el_button.h"
 
 namespace quelt {
@@ -16,15 +17,6 @@ namespace {
 const QColor AMBER_400(0xFF, 0xCA, 0x28);
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-
-void frame_dialog(QDialog* dialog, const QColor& background, double radius) {
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setModal(true);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(css(background), css(Theme::color("border_light_color")))
-                              .arg(radius));
-}
 
 QHBoxLayout* actions_row(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
@@ -38,9 +30,8 @@ QHBoxLayout* actions_row(QVBoxLayout* column) {
 
 WarningDialog::WarningDialog(const TextLookup& texts, const QString& message, const ActionMaker& actions,
                              QWidget* window)
-    : QDialog(window), message_(message) {
+    : RoundedDialog(window, Theme::op(0.98, "bg_card"), 16), message_(message) {
     setObjectName(QStringLiteral("warning_dialog"));
-    frame_dialog(this, Theme::op(0.98, "bg_card"), 16);
     setFixedWidth(static_cast<int>(Theme::number("modal_width_md")));
 
     auto* column = new QVBoxLayout(this);
@@ -86,9 +77,9 @@ WarningDialog::WarningDialog(const TextLookup& texts, const QString& message, co
 
 ConfirmDialog::ConfirmDialog(const TextLookup& texts, const QString& title, const QString& question,
                              std::function<void(bool)> answer, QWidget* window)
-    : QDialog(window) {
+    : RoundedDialog(window, Theme::op(Theme::number("alpha_modal_bg"), "bg_card"), Theme::number("radius_md")),
+      answer_(std::move(answer)) {
     setObjectName(QStringLiteral("confirm_dialog"));
-    frame_dialog(this, Theme::op(Theme::number("alpha_modal_bg"), "bg_card"), Theme::number("radius_md"));
 
     auto* column = new QVBoxLayout(this);
     const auto pad = Theme::padding("modal_padding");
@@ -111,17 +102,28 @@ ConfirmDialog::ConfirmDialog(const TextLookup& texts, const QString& title, cons
     column->addWidget(text);
 
     auto* row = actions_row(column);
-    auto reply = [this, answer](bool yes) {
-        // Closed first, so the answer's work (a download, a new dialog) starts on a clear window.
-        done(yes ? Accepted : Rejected);
-        if (answer) answer(yes);
-    };
-    auto* yes = ElButton::create({.on_click = [reply] { reply(true); }, .text = q(texts.trans("yes"))}, this);
+    auto* yes = ElButton::create({.on_click = [this] { reply(true); }, .text = q(texts.trans("yes"))}, this);
     yes->setObjectName(QStringLiteral("confirm_yes"));
-    auto* no = ElButton::create({.on_click = [reply] { reply(false); }, .text = q(texts.trans("no"))}, this);
+    auto* no = ElButton::create({.on_click = [this] { reply(false); }, .text = q(texts.trans("no"))}, this);
     no->setObjectName(QStringLiteral("confirm_no"));
+    // No default button: Enter answers only the button that has the focus, and a stray Enter
+    // never says yes.
+    for (auto* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        click_on_enter(button);
+    }
     row->addWidget(yes);
     row->addWidget(no);
+    no->setFocus();
+}
+
+void ConfirmDialog::reply(bool yes) {
+    if (answered_) return;
+    answered_ = true;
+    // Closed first, so the answer's work (a download, a new dialog) starts on a clear window.
+    done(yes ? Accepted : Rejected);
+    if (answer_) answer_(yes);
 }
 
 }  // namespace quelt

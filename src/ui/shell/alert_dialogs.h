@@ -6,13 +6,14 @@
 #include <functional>
 
 #include "base/text_lookup.h"
+#include "ui/kit/rounded_dialog.h"
 
 namespace quelt {
 
 // Makes the extra control placed before the warning's Close button.
 using ActionMaker = std::function<QWidget*(QWidget* parent)>;
 
-class WarningDialog : public QDialog {
+class WarningDialog : public RoundedDialog {
     Q_OBJECT
 public:
     WarningDialog(const TextLookup& texts, const QString& message, const ActionMaker& actions, QWidget* window);
@@ -22,16 +23,22 @@ private:
     QString message_;
 };
 
-class ConfirmDialog : public QDialog {
+class ConfirmDialog : public RoundedDialog {
     Q_OBJECT
 public:
-    // `answer` gets true for Yes and false for No; Escape and the window's close do nothing,
-    // so the question is always answered.
+    // `answer` gets true for Yes only (its button, or Enter on it); No, Escape and closing the
+    // dialog answer false. It is answered exactly once.
     ConfirmDialog(const TextLookup& texts, const QString& title, const QString& question,
                   std::function<void(bool)> answer, QWidget* window);
 
 protected:
-    void reject() override {}
+    void reject() override { reply(false); }
+
+private:
+    void reply(bool yes);
+
+    std::function<void(bool)> answer_;
+    bool answered_ = false;
 };
 
 }  // namespace quelt

@@ -24,8 +24,10 @@ ProgressOverlay::ProgressOverlay(const TextLookup& texts, QObject* parent) : QOb
     auto* sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("progress_sheet"));
     const int pad = static_cast<int>(Theme::number("padding_2xl"));
+    // It stands on the window's lower edge: rounded at the top only, no border below.
     sheet->setStyleSheet(QStringLiteral("QFrame#progress_sheet { background: %1; border: 1px solid %2;"
-                                        " border-radius: %3px; }")
+                                        " border-bottom: none; border-top-left-radius: %3px;"
+                                        " border-top-right-radius: %3px; }")
                              .arg(css(Theme::op(Theme::number("alpha_modal_bg"), "bg_card")),
                                   css(Theme::color("border_color")))
                              .arg(Theme::number("radius_md")));
@@ -163,6 +165,7 @@ void ProgressOverlay::open_sheet() {
     sheet_->show();
     sheet_->raise();
     sheet_open_ = true;
+    emit sheet_moved();
 }
 
 void ProgressOverlay::close_sheet() {
@@ -170,14 +173,18 @@ void ProgressOverlay::close_sheet() {
     sheet_open_ = false;
     if (!window_ || !sheet_) throw std::runtime_error(NOT_ATTACHED);
     sheet_->hide();
+    emit sheet_moved();
 }
 
 void ProgressOverlay::place_sheet() {
     if (!window_ || !sheet_) return;
     sheet_->adjustSize();
-    const int bottom = static_cast<int>(Theme::number("footer_height")) + 16;
-    sheet_->move((window_->width() - sheet_->width()) / 2, window_->height() - sheet_->height() - bottom);
+    // A bottom sheet stands on the window's lower edge.
+    sheet_->move((window_->width() - sheet_->width()) / 2, window_->height() - sheet_->height());
+    if (sheet_open_) emit sheet_moved();
 }
+
+int ProgressOverlay::covered_height() const { return sheet_open_ && sheet_ ? sheet_->height() : 0; }
 
 void ProgressOverlay::refresh() {
     guarded("Progress overlay update", [this] {

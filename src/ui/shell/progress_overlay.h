@@ -41,10 +41,14 @@ public:
     double bar_value() const { return bar_; }
     SpinnerButton* open_button() const { return open_button_; }
     QWidget* bottom_sheet() const { return sheet_; }
+    // The pixels the open sheet covers at the window's bottom; 0 while it is closed.
+    int covered_height() const;
 
 signals:
     // The user closed the sheet with its close control.
     void dismissed();
+    // The sheet opened, closed or moved: what floats above it (the notices) follows.
+    void sheet_moved();
 
 private:
     void run(std::function<void()> work);

@@ -9,6 +9,8 @@
 #include "engine/settings/util_service.h"
 #include "ui/theme/theme.h"
 #include "ui/icons.h"
+#include "ui/kit/click_on_enter.h"
+#include "ui/kit/elided_label.h"
 #include "ui/shell/avatar_label.h"
 #include "ui/shell/shell_parts.h"
 
@@ -111,12 +113,14 @@ QWidget* Sidebar::make_destination(int index, QWidget* parent) {
                                          " border-radius: 8px; background: %1; color: %2; font-size: 14px;"
                                          " font-weight: %3; }"
                                          "QPushButton:hover { background: %4; }"
-                                         "QPushButton:pressed { background: %5; }")
+                                         "QPushButton:pressed { background: %5; }"
+                                         "QPushButton:focus { border: 2px solid %6; }")
                               .arg(selected ? css(Theme::op(0.08, "primary")) : QStringLiteral("transparent"),
                                    css(tint))
                               .arg(selected ? 500 : 400)
-                              .arg(css(Theme::op(selected ? 0.12 : 0.05, "primary")),
-                                   css(Theme::op(0.16, "primary"))));
+                              .arg(css(Theme::op(selected ? 0.14 : 0.1, "primary")),
+                                   css(Theme::op(0.18, "primary")), css(Theme::color("primary"))));
+    click_on_enter(button);
     connect(button, &QPushButton::clicked, this, [this, index] { handle_click(index); });
     outer_layout->addWidget(button);
     return outer;
@@ -132,9 +136,10 @@ QWidget* Sidebar::make_user_block(QWidget* parent) const {
     block->setMinimumHeight(48);
     block->setStyleSheet(QStringLiteral("QPushButton#sidebar_user { border: 1px solid %1; border-radius: 8px;"
                                         " background: %2; }"
-                                        "QPushButton#sidebar_user:hover { background: %3; }")
+                                        "QPushButton#sidebar_user:hover { background: %3; }"
+                                        "QPushButton#sidebar_user:focus { border: 2px solid %4; }")
                              .arg(css(Theme::color("border_color")), css(Theme::op(0.04, "primary")),
-                                  css(Theme::op(0.1, "primary"))));
+                                  css(Theme::op(0.12, "primary")), css(Theme::color("primary"))));
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -150,12 +155,13 @@ QWidget* Sidebar::make_user_block(QWidget* parent) const {
         row->addWidget(account);
         name = QString::fromStdString(context_.texts ? context_.texts->trans("profile_empty") : "profile_empty");
     }
-    auto* label = new QLabel(block);
+    // One line, cut with an ellipsis to whatever room the block leaves it.
+    auto* label = new ElidedLabel(name, 1, block);
     label->setObjectName(QStringLiteral("sidebar_user_name"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(css(Theme::color("text_color"))));
-    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, 150));
-    label->setToolTip(name);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(Theme::color("text_color"))));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label, 1);
+    click_on_enter(block);
     connect(block, &QPushButton::clicked, block, [show = context_.show_profiles_page] { show(); });
     holder_layout->addWidget(block);
     return holder;

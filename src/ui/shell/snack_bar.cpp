@@ -34,20 +34,18 @@ SnackBar::SnackBar(const QString& message, QWidget* window) : QFrame(window) {
 
 QString SnackBar::message() const { return findChild<QLabel*>(QStringLiteral("snack_bar_text"))->text(); }
 
-void SnackBar::place() {
+void SnackBar::place(int bottom) {
     auto* window = parentWidget();
-    // Margins: clear of the footer below, and of a side bar's width plus 240 at the left.
+    // Margins: a side bar's width plus 240 at the left, 240 at the right.
     const int left = 240 + static_cast<int>(Theme::number("sidebar_width"));
     const int right = 240;
-    const int bottom = static_cast<int>(Theme::number("footer_height"));
     const int width = std::max(200, window->width() - left - right);
     setFixedWidth(width);
     adjustSize();
-    move(std::min(left, window->width() - width), window->height() - bottom - height() - 8);
+    move(std::max(0, std::min(left, window->width() - width)), window->height() - bottom - height());
 }
 
 void SnackBar::pop(int duration_ms) {
-    place();
     show();
     raise();
     QTimer::singleShot(duration_ms, this, &QWidget::close);

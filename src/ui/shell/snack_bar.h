@@ -1,6 +1,7 @@
 #pragma once
-// A passing notice floating above the footer; it removes itself after `duration_ms`.
-// Made by Alert for notices: (new SnackBar(message, window))->pop(duration).
+// A passing notice floating above the footer (or above the progress sheet while that is up); it
+// removes itself after `duration_ms`. Made and placed by Alert, which stacks several notices one
+// above the other.
 #include <QFrame>
 #include <QString>
 
@@ -12,9 +13,8 @@ public:
     SnackBar(const QString& message, QWidget* window);
     void pop(int duration_ms);
     QString message() const;
-
-private:
-    void place();
+    // Sizes the notice for its window and puts its lower edge `bottom` pixels above the window's.
+    void place(int bottom);
 };
 
 }  // namespace quelt

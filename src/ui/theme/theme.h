@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+class QApplication;
+
 namespace quelt {
 
 struct Padding {
@@ -57,6 +59,9 @@ public:
     static PropertyMap common_styles();
     // The application style sheet, generated from the tables.
     static QString style_sheet();
+    // Gives the application the theme's default font size and its style sheet. The size is the
+    // application font, not a style-sheet rule, so sizes that widgets set in code still hold.
+    static void apply_to(QApplication& application);
 };
 
 // The widget default sets; each call builds a new map from the current tables.

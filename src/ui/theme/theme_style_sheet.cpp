@@ -1,5 +1,7 @@
 #include "ui/theme/theme.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QStringList>
 
 // One style sheet for the whole application, so the widgets that pages make without the kit
@@ -7,9 +9,15 @@
 namespace quelt {
 
 namespace {
-QString px(const char* name) { return QString::number(Theme::number(name)) + "px"; }
 QString col(const char* name) { return css(Theme::color(name)); }
 }  // namespace
+
+void Theme::apply_to(QApplication& application) {
+    QFont font = QApplication::font();
+    font.setPixelSize(static_cast<int>(Theme::number("text_size_medium")));
+    QApplication::setFont(font);
+    application.setStyleSheet(style_sheet());
+}
 
 QString Theme::style_sheet() {
     const auto common = Defaults::common_styles();
@@ -17,8 +25,8 @@ QString Theme::style_sheet() {
     const auto check = Defaults::checkbox();
     const auto bar = Defaults::progressbar();
     QStringList rules;
-    rules << QStringLiteral("QWidget { color: %1; font-size: %2; }")
-                 .arg(col("text_color"), px("text_size_medium"));
+    // No font size here: a style-sheet font rule would override every size set in code.
+    rules << QStringLiteral("QWidget { color: %1; }").arg(col("text_color"));
     rules << QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3;"
                             " border-radius: %4px; padding: 8px; font-size: %5px; }")
                  .arg(css(property_color(tip, "bgcolor")), css(property_color(tip, "color")),

@@ -145,6 +145,8 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         expected.insert("profile_save_failed");
         // ... and a name whose folder key another version already holds.
         expected.insert("version_key_taken");
+        // ... and the warning's way to the profiles page when no profile is chosen.
+        expected.insert("open_profiles");
         EXPECT_EQ(keys, expected);
     }
 }

@@ -37,6 +37,7 @@ public:
     // highlighted. A page the table refuses during an installation is not shown while one runs:
     // the window says so and the page and the highlighted entry stay.
     void show(const PageRequest& request);
+    using QWidget::show;
     // `page` has set the header and footer already; the window takes it over.
     void show_page(QWidget* page);
 

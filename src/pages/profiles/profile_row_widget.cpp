@@ -71,6 +71,9 @@ ProfileRowWidget::ProfileRowWidget(PageContext& context, ProfileRow row, const P
                                          .visible = false},
                                         this);
         reauthorize_->setObjectName(QStringLiteral("profile_reauthorize"));
+        // A button as tall as the badge: the kit's padding would not leave its text room.
+        reauthorize_->setStyleSheet(reauthorize_->styleSheet() +
+                                    QStringLiteral(" QPushButton { padding: 0px 8px; font-size: %1px; }").arg(px("text_size_xs")));
         badges->addWidget(reauthorize_);
     }
     badges->addStretch();

@@ -9,3 +9,5 @@ cmake --build "$build" -j2 --target quelt_screenshots quelt_home_screenshots
 mkdir -p "$root/docs/screenshots"
 xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/quelt_screenshots" "$root/docs/screenshots"
 xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/quelt_home_screenshots" "$root/docs/screenshots"
+# The profiles page and the device-code dialog (a script of their own).
+bash "$root/scripts/profile_screenshots.sh"

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,7 +12,9 @@
 #include "app/main_window.h"
 #include "app/offline_window.h"
 #include "app/process_entry.h"
+#include "app/sign_in_window/web_sign_in.h"
 #include "engine/session/app_core.h"
+#include "engine/settings/profiles.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
@@ -36,9 +41,11 @@ int run_session(int argc, char** argv) {
     }
     Logger::info("Internet connection available, starting app");
     AppTexts texts;
+    // The shell only shows the default profile: the store's record, never a token refresh (which
+    // would reach the network from the GUI thread).
     MainWindow window(texts, [] {
         auto* core = AppCore::instance();
-        return core ? core->get_default_profile_data() : std::nullopt;
+        return core ? core->profiles().get_default_profile() : std::nullopt;
     });
     App app(window);
     FirstPaintProbe::watch(&window);
@@ -49,10 +56,33 @@ int run_session(int argc, char** argv) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+// The browser engine is not built with the sanitizer: it frees with sizes the sanitizer does not
+// expect and keeps much of its memory until exit. The sign-in runner of a sanitizer build
+// therefore starts itself once more with those two checks off; the launcher keeps them all.
+void relax_sanitizer_for_browser(char** argv) {
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current ? current : "";
+    if (options.find("new_delete_type_mismatch=0") != std::string::npos) return;
+    options += std::string(options.empty() ? "" : ":") + "new_delete_type_mismatch=0:detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    execv("/proc/self/exe", argv);  // on failure the runner goes on with the checks in force
+}
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == EMBEDDED_AUTH_RUNNER_SWITCH) {
+#if defined(__SANITIZE_ADDRESS__)
+        relax_sanitizer_for_browser(argv);
+#endif
+        set_embedded_browser_runner(&run_web_sign_in);
         return run_embedded_auth_runner(std::vector<std::string>(argv + 2, argv + argc));
     }
+    // The sign-in window is this same program started with the runner switch.
+    std::error_code own_path_error;
+    App::set_sign_in_runner(std::filesystem::read_symlink("/proc/self/exe", own_path_error));
     Logger::set_primary_place([] { return std::filesystem::path(util::app_dir()); });
     Logger::setup();
     Logger::info("Logging initialised");

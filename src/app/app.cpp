@@ -6,10 +6,12 @@
 
 #include "app/main_window.h"
 #include "app/startup_rules.h"
+#include "engine/auth/auth.h"
 #include "engine/settings/config.h"
 #include "base/log/logger.h"
 #include "ui/background_work.h"
 #include "ui/gui_thread.h"
+#include "ui/sign_in/window_sign_in_prompts.h"
 #include "ui/version_card.h"
 
 namespace quelt {
@@ -23,6 +25,12 @@ std::atomic<App*> live_app{nullptr};
 App::UpdateCheck& update_check() {
     static App::UpdateCheck check;
     return check;
+}
+
+std::mutex sign_in_runner_mutex;
+std::filesystem::path& sign_in_runner() {
+    static std::filesystem::path program;
+    return program;
 }
 
 }  // namespace
@@ -40,6 +48,16 @@ App* App::instance() { return live_app.load(); }
 
 void App::set_update_check(UpdateCheck check) { update_check() = std::move(check); }
 
+void App::set_sign_in_runner(std::filesystem::path program) {
+    std::lock_guard lock(sign_in_runner_mutex);
+    sign_in_runner() = std::move(program);
+}
+
+void App::profile_changed() {
+    page_.header().view();
+    page_.navigation().view();
+}
+
 void App::build() {
     live_app.store(this);
     // A worker of the previous run may outlive the window too: it reports to nothing from now on.
@@ -52,6 +70,11 @@ void App::build() {
         .install_session = &page_.install_session(),
         .window = this,
     });
+    core_->auth().set_prompts(std::make_shared<WindowSignInPrompts>(core_->texts(), page_.alert(), &page_));
+    {
+        std::lock_guard lock(sign_in_runner_mutex);
+        core_->auth().set_runner_program(sign_in_runner());
+    }
     version_card_ = std::make_unique<VersionCard>();
     java_versions_ = std::make_shared<JavaVersions>();
     page_.set_page_context(this);

@@ -4,6 +4,7 @@
 // switching. main builds the window, then App app(window); app.run(). restart() builds a new
 // run on the same window; stop() closes it. Pages reach it through the page context it implements.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,11 @@ public:
     Alert& alert() override;
 
     static void set_update_check(UpdateCheck check);
+    // The program that runs the sign-in window (this executable, started with the runner switch);
+    // kept across restarts. Empty: sign-in goes straight to the device code.
+    static void set_sign_in_runner(std::filesystem::path program);
+    // The header and the side bar show the default profile anew.
+    void profile_changed() override;
     // True when this run scheduled the start-up update check.
     bool update_check_scheduled() const { return update_check_scheduled_; }
 

@@ -5,7 +5,7 @@
 #include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <cstdio>
 
 #include "base/text/json_text.h"
 #include "base/log/logger.h"
@@ -35,17 +35,36 @@ void qt_message(QtMsgType type, const QMessageLogContext&, const QString& messag
 
 }  // namespace
 
-int run_embedded_auth_runner(const std::vector<std::string>& arguments) {
-    json result = {{"status", "error"}};
-    int code = 3;
-    if (arguments.empty() || trim_whitespace(arguments.front()).empty()) {
-        result["error"] = "missing_login_url";
-        code = 2;
-    } else {
-        result["error"] = "webview_unavailable: this build has no embedded browser";
-    }
-    std::cout << result.dump() << std::endl;
+namespace {
+
+EmbeddedBrowserRunner g_browser_runner = nullptr;
+
+// One line (non-ASCII as it is) in one write, flushed at once: the caller reads the last JSON
+// line of everything the process printed, the browser engine's chatter included.
+int print_result(const json& line, int code) {
+    const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
     return code;
+}
+
+}  // namespace
+
+void set_embedded_browser_runner(EmbeddedBrowserRunner runner) { g_browser_runner = runner; }
+
+int run_embedded_auth_runner(const std::vector<std::string>& arguments) {
+    const std::string address = arguments.empty() ? std::string() : trim_whitespace(arguments.front());
+    if (address.empty()) return print_result({{"status", "error"}, {"error", "missing_login_url"}}, 2);
+    std::string title = arguments.size() > 1 ? trim_whitespace(arguments[1]) : std::string();
+    if (title.empty()) title = "Microsoft Sign-In";
+    if (!g_browser_runner)
+        return print_result({{"status", "error"}, {"error", "webview_unavailable: this program has no embedded browser"}}, 3);
+    try {
+        const auth::RunnerResult result = g_browser_runner(address, title);
+        return print_result(result.to_json(), result.exit_code());
+    } catch (const std::exception& error) {
+        return print_result({{"status", "error"}, {"error", std::string("webview_start_failed: ") + error.what()}}, 4);
+    }
 }
 
 bool clear_log_requested() {

@@ -5,12 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/auth/runner_result.h"
+
 namespace quelt {
 
 constexpr const char* EMBEDDED_AUTH_RUNNER_SWITCH = "--embedded-auth-runner";
 
-// The sign-in runner as this build has it: no embedded browser. It prints its one JSON result
-// line and returns the exit code (2 without an address, 3 otherwise).
+// The browser part of the sign-in runner: shows the window and answers its result. Throws when
+// the browser cannot be started.
+using EmbeddedBrowserRunner = auth::RunnerResult (*)(const std::string& address, const std::string& title);
+
+// The executable that carries the browser registers it here before handling the switch; without
+// one the runner answers that there is no browser.
+void set_embedded_browser_runner(EmbeddedBrowserRunner runner);
+
+// The sign-in runner: checks its arguments, runs the browser, prints its one JSON result line and
+// returns the exit code (0 signed in; 1 denied, error or closed; 2 no address; 3 no browser;
+// 4 the browser did not start).
 int run_embedded_auth_runner(const std::vector<std::string>& arguments);
 
 // True when QVR_CLEAR_LOG_ON_START is exactly "1".

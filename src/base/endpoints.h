@@ -29,6 +29,8 @@ struct Endpoints {
     std::string xbox_user_auth = "https://user.auth.xboxlive.com";
     std::string xbox_xsts = "https://xsts.auth.xboxlive.com";
     std::string game_services = "https://api.minecraftservices.com";
+    // Where a device code is entered when the device-code answer names no page.
+    std::string microsoft_device_login = "https://www.microsoft.com/link";
     std::string avatar_service = "https://api.mineatar.io";
     std::string pack_server = QUELT_PACK_SERVER_URL "/";  // ends with "/": paths are appended as they stand
     std::string connectivity_host = "www.msftconnecttest.com";  // answered on port 80

@@ -1,6 +1,8 @@
 #include "base/text/text.h"
 #include "cli_commands.h"
 
+#include "account_commands.h"
+
 #include <filesystem>
 #include <map>
 
@@ -34,6 +36,8 @@ const std::map<std::string, Syntax>& syntax() {
         {"profiles", {0, 0, "profiles"}},
         {"add-offline", {1, 1, "add-offline NAME"}},
         {"set-default", {1, 1, "set-default NAME"}},
+        {"login", {0, 0, "login"}},
+        {"remove-profile", {1, 1, "remove-profile NAME"}},
     };
     return table;
 }
@@ -193,17 +197,6 @@ int launch(const std::string& name, std::ostream& out, std::ostream& err) {
     }
 }
 
-int list_profiles(AppCore& app, std::ostream& out) {
-    const json all = app.profiles().get_all_profiles();
-    for (const auto& [key, record] : all.items()) {
-        bool offline = record.value("access_token", json(nullptr)) == json("offline");
-        bool is_default = record.value("default", json(false)) == json(true);
-        out << key << '\t' << record.value("id", std::string()) << '\t' << (offline ? "offline" : "microsoft") << '\t'
-            << (is_default ? "default" : "") << '\n';
-    }
-    return EXIT_OK;
-}
-
 int add_offline(AppCore& app, const std::string& raw_name, std::ostream& out, std::ostream& err) {
     const std::string name = trim_whitespace(raw_name);
     // Replacing an existing profile would silently drop a signed-in account's tokens.
@@ -245,9 +238,11 @@ void print_usage(std::ostream& out) {
            "  import-curseforge NAME FILE       import a CurseForge export (.zip) or a loose manifest.json\n"
            "  install-queltcraft PACK           install a pack of the QueltCraft pack server\n"
            "  launch NAME                       start a version with the default profile\n"
-           "  profiles                          list profiles: name, id, type, default\n"
+           "  profiles                          list profiles: name, id, type, default, token (fresh, stale, - offline)\n"
            "  add-offline NAME                  add an offline profile\n"
            "  set-default NAME                  make a profile the default\n"
+           "  login                             sign a Microsoft account in with a code shown here\n"
+           "  remove-profile NAME               delete a profile\n"
            "  --help                            show this text\n\n"
            "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
 }
@@ -287,6 +282,8 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "profiles") return list_profiles(app, out);
     if (name == "add-offline") return add_offline(app, command.args[0], out, err);
     if (name == "set-default") return set_default(app, command.args[0], out, err);
+    if (name == "login") return login(app, out, err);
+    if (name == "remove-profile") return remove_profile(app, command.args[0], out, err);
     err << "error: unknown command '" << name << "'\n";
     return EXIT_USAGE;
 }

@@ -18,7 +18,7 @@ constexpr int EXIT_FAILURE_CODE = 1;
 constexpr int EXIT_USAGE = 2;
 
 struct Command {
-    std::string name;  // "versions", "install", "install-modrinth", "import-curseforge", "install-queltcraft", "launch", "profiles", "add-offline", "set-default", "help"
+    std::string name;  // "versions", "install", "install-modrinth", "import-curseforge", "install-queltcraft", "launch", "profiles", "add-offline", "set-default", "login", "remove-profile", "help"
     std::vector<std::string> args;
 };
 

@@ -37,6 +37,8 @@ public:
     virtual void open_page(const PageRequest& request) = 0;
     // Builds the run anew on the same window: settings, translations and pages are read again.
     virtual void restart() = 0;
+    // The default profile changed: whatever shows it outside the page (header, side bar) redraws.
+    virtual void profile_changed() {}
 };
 
 }  // namespace quelt

@@ -37,7 +37,7 @@ TEST(CliEndToEnd, OfflineProfileInstallAndLaunchReachTheGame) {
     ASSERT_EQ(w.cli({"set-default", "Steve"}).code, 0);
     auto profiles = w.cli({"profiles"});
     const std::string uuid = Profiles::generate_offline_player_uuid("Steve");
-    EXPECT_EQ(profiles.out, "Steve\t" + uuid + "\toffline\tdefault\n");
+    EXPECT_EQ(profiles.out, "Steve\t" + uuid + "\toffline\tdefault\t-\n");
 
     auto installed = w.cli({"install", "Old Server", "minecraft", "1.19.4"});
     ASSERT_EQ(installed.code, 0) << installed.err;

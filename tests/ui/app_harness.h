@@ -53,7 +53,11 @@ public:
         Endpoints pointed = endpoints();
         pointed.pack_server = server.base_url() + "/";
         set_endpoints(pointed);
-        window = std::make_unique<MainWindow>(texts, [] { return std::optional<json>{}; });
+        // The shell shows the store's default profile, as the launcher's own window does.
+        window = std::make_unique<MainWindow>(texts, [] {
+            auto* core = AppCore::instance();
+            return core ? core->profiles().get_default_profile() : std::optional<json>{};
+        });
         app = std::make_unique<App>(*window);
         QObject::connect(&window->alert(), &Alert::shown, [this](QWidget* shown) {
             QString joined;

@@ -73,6 +73,7 @@ DemoMirror::DemoMirror(const std::filesystem::path& folder, int port, const Demo
     server_.serve_directory("/", folder);
     serve_loader_meta(server_, folder);
     add_pack_routes(server_, world_.packs);
+    add_account_routes(server_, accounts_);
 }
 
 void DemoMirror::write_endpoints_file(const std::filesystem::path& file) const {

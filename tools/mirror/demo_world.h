@@ -5,9 +5,11 @@
 // launcher with QUELT_ENDPOINTS_FILE=file. Every endpoint, even those no world serves, points here.
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "account_world.h"
 #include "base/endpoints.h"
 #include "game_world.h"
 #include "loader_world.h"
@@ -48,12 +50,15 @@ public:
     int port() const { return port_; }
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     const DemoWorld& world() const { return world_; }
+    // The accounts that can sign in (the sign-in page lists them; device codes confirm the first).
+    AccountWorld& accounts() { return *accounts_; }
     // The JSON overrides file the launcher reads from QUELT_ENDPOINTS_FILE.
     void write_endpoints_file(const std::filesystem::path& file) const;
 
 private:
     int port_;
     DemoWorld world_;  // the routes refer to it: declared before the server so it outlives it
+    std::shared_ptr<AccountWorld> accounts_ = std::make_shared<AccountWorld>();
     LoopbackServer server_;
 };
 

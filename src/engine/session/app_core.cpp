@@ -1,5 +1,6 @@
 #include "engine/session/app_core.h"
 
+#include "engine/auth/auth.h"
 #include "engine/install/launcher.h"
 #include "engine/settings/util_service.h"
 #include "engine/catalogue/versions.h"
@@ -24,6 +25,7 @@ AppCore::AppCore(AppPorts ports)
     config_ = std::make_unique<Config>();
     texts_ = std::make_unique<ConfigTextLookup>(*config_);
     profiles_ = std::make_unique<Profiles>(*texts_);
+    auth_ = std::make_unique<Auth>(*config_, *profiles_, *texts_, *ports_);
     Versions::instance();
 }
 
@@ -61,10 +63,6 @@ bool AppCore::is_install_session() const { return ports_->is_open(); }
 
 void AppCore::stop() { ports_->stop(); }
 
-std::optional<json> AppCore::get_default_profile_data() const {
-    auto profile = profiles_->get_default_profile();
-    if (!profile || !profile->is_object() || profile->empty()) return std::nullopt;
-    return profile;
-}
+std::optional<json> AppCore::get_default_profile_data() const { return auth_->get_default_profile_data(); }
 
 }  // namespace quelt

@@ -16,6 +16,7 @@
 
 namespace quelt {
 
+class Auth;
 class Config;
 class Profiles;
 class Versions;
@@ -43,6 +44,7 @@ public:
 
     Config& config() { return *config_; }
     Profiles& profiles() { return *profiles_; }
+    Auth& auth() { return *auth_; }
     Versions& versions();
     const TextLookup& texts() const { return *texts_; }
     std::string trans(const std::string& key, const NamedValues& values = {}) const;
@@ -63,8 +65,8 @@ public:
     // Closes the window, when there is one.
     void stop();
 
-    // The default profile with a usable token, or no value. Until sign-in exists this is the
-    // store's default profile as it stands.
+    // The default profile with a usable token (a Microsoft account's tokens are refreshed first
+    // when they are about to expire: this may reach the network), or no value.
     std::optional<json> get_default_profile_data() const;
 
 private:
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<Config> config_;
     std::unique_ptr<TextLookup> texts_;
     std::unique_ptr<Profiles> profiles_;
+    std::unique_ptr<Auth> auth_;
 
     static std::atomic<AppCore*> instance_;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The request routine every step of the sign-in chain goes through: up to three attempts with a
+// growing pause after transport errors and server errors (5xx), a 20 s time-out, "Accept:
+// application/json" on every request, and the two readers of an answer. Error messages name the
+// step ("xsts authorize failed: HTTP 401 {...}") and never carry a token.
+#include <functional>
+#include <string>
+
+#include "base/http/http_client.h"
+#include "base/text/json_text.h"
+
+namespace quelt::auth {
+
+struct AuthAnswer {
+    long status = 0;
+    json body;  // an object; a body that is not JSON becomes {"raw": text}
+};
+
+class AuthHttp {
+public:
+    // `sleep` waits between attempts (tests may shorten it).
+    explicit AuthHttp(std::function<void(double seconds)> sleep = {});
+
+    // The answer of any status (the lenient reader); throws AuthError for a transport failure on
+    // the last attempt or a JSON answer that is not an object.
+    AuthAnswer post_form(const std::string& context, const std::string& url, const http::Pairs& form) const;
+    AuthAnswer post_json(const std::string& context, const std::string& url, const json& body) const;
+    AuthAnswer get(const std::string& context, const std::string& url, const http::Pairs& headers) const;
+
+    // The strict reader: the body of a successful answer, else AuthError
+    // "{context} failed: HTTP {status} {payload}".
+    static json strict(const std::string& context, const AuthAnswer& answer);
+
+private:
+    AuthAnswer send(const std::string& context, const std::function<http::Response()>& request) const;
+    std::function<void(double)> sleep_;
+};
+
+// The body read as an object (the readers' step 5); throws AuthError for other JSON values.
+json read_answer_body(const std::string& context, const std::string& body);
+
+}  // namespace quelt::auth

@@ -1,0 +1,114 @@
+// Shows the profiles page over the mirror's account services and saves pictures of it:
+//   quelt_profiles_screenshots OUTPUT_FOLDER
+// profiles.png (a signed-in account as the default beside offline profiles),
+// profiles_reauthorize.png (the account's tokens revoked: "sign in again" shows), and
+// device_code.png (the device-code dialog over the page).
+#include <QApplication>
+#include <QDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+#include "account_world.h"
+#include "app/app.h"
+#include "app/app_texts.h"
+#include "app/main_window.h"
+#include "base/endpoints.h"
+#include "base/http/http_client.h"
+#include "engine/auth/auth.h"
+#include "engine/settings/profiles.h"
+#include "loopback_server.h"
+#include "mirror_server.h"
+#include "shot_support.h"
+#include "ui/icons.h"
+#include "ui/sign_in/device_code_dialog.h"
+#include "ui/theme/theme.h"
+
+namespace {
+
+using namespace quelt;
+namespace fs = std::filesystem;
+using quelt::shots::close_dialogs;
+using quelt::shots::save;
+using quelt::shots::settle;
+
+void write_file(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: quelt_profiles_screenshots OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / ("quelt-profile-shots-" + std::to_string(::getpid()));
+    mirror::LoopbackServer server;
+    auto accounts = std::make_shared<mirror::AccountWorld>();
+    accounts->auto_login = "steve@example.com";
+    mirror::add_account_routes(server, accounts);
+    server.start();
+    Endpoints pointed = mirror::endpoints_under(server.base_url(), server.port());
+    set_endpoints(pointed);
+
+    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
+    write_file(work / "base" / "minecraft" / "config.json",
+               json{{"lang", "en_US"}, {"check_updates", "no"}, {"java_versions", json::array({json{{"Java 17", "java"}}})},
+                    {"java_versions_last_scan", 4e9}}.dump(4));
+
+    QApplication application(argc, argv);
+    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
+    load_icon_font();
+    application.setStyleSheet(Theme::style_sheet());
+    set_address_opener([](const QString&) { return true; });
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    bool ok = true;
+    {
+        AppTexts texts;
+        MainWindow window(texts, [] {
+            auto* core = AppCore::instance();
+            return core ? core->profiles().get_default_profile() : std::nullopt;
+        });
+        App app(window);
+        Auth& auth = app.core().auth();
+        const auto redirect = http::get(auth.start_auth(), {.follow_redirects = false}).header("location");
+        if (!redirect || !auth.complete_auth_from_input(*redirect, false)) {
+            std::cerr << "the mirror sign-in failed\n";
+            return 1;
+        }
+        for (const char* name : {"Alex_Builder", "Notch"}) {
+            json record = {{"name", name}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+            app.core().profiles().create_profile(name, record);
+        }
+        app.core().profiles().set_default_profile("QueltSteve");
+        window.move(0, 0);
+        window.show();
+        app.open_page({PageId::Profiles});
+        settle(800);
+        ok = save(window, out.filePath("profiles.png")) && ok;
+
+        {
+            std::lock_guard lock(accounts->mutex);
+            accounts->revoke_all_tokens_of("steve@example.com");
+        }
+        app.open_page({PageId::Profiles});
+        settle(1500);
+        ok = save(window, out.filePath("profiles_reauthorize.png")) && ok;
+
+        window.alert().open_dialog(new DeviceCodeDialog(app.core().texts(), window.alert(),
+                                                        {"QL100042", server.base_url() + "/microsoft_device_login", [] {}}, &window));
+        settle(400);
+        ok = save(window, out.filePath("device_code.png")) && ok;
+        close_dialogs();
+    }
+    server.stop();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return ok ? 0 : 1;
+}

@@ -19,7 +19,7 @@
 
 namespace quelt::test {
 
-class KeyTexts : public TextLookup {
+class SignInTexts : public TextLookup {
 public:
     std::string trans(const std::string& key, const NamedValues& values) const override {
         std::string text = key;
@@ -28,7 +28,7 @@ public:
     }
 };
 
-class RecordingNotifier : public Notifier {
+class SignInNotices : public Notifier {
 public:
     void show_alert(const std::string& message, bool is_warning) override {
         std::lock_guard lock(mutex);
@@ -45,7 +45,7 @@ public:
     std::vector<std::string> alerts;
 };
 
-class RecordingPrompts : public SignInPrompts {
+class SignInPromptsRecord : public SignInPrompts {
 public:
     bool open_device_code_dialog(const DeviceCodePrompt& prompt) override {
         std::lock_guard lock(mutex);
@@ -98,10 +98,10 @@ struct AuthWorld {
     std::shared_ptr<mirror::AccountWorld> accounts = std::make_shared<mirror::AccountWorld>();
     Endpoints saved;
     Config config{ConfigPlace{.filename = dir.path() / "config.json"}};
-    KeyTexts texts;
+    SignInTexts texts;
     Profiles store{texts, dir.path() / "profiles.json", crypto::Fernet::generate_key()};
-    RecordingNotifier notifier;
-    std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
+    SignInNotices notifier;
+    std::shared_ptr<SignInPromptsRecord> prompts = std::make_shared<SignInPromptsRecord>();
     std::unique_ptr<Auth> auth;
 };
 

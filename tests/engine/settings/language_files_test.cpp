@@ -147,6 +147,11 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         expected.insert("version_key_taken");
         // ... and the warning's way to the profiles page when no profile is chosen.
         expected.insert("open_profiles");
+        // ... and sign-in refusals told in plain words: no game, and the known XSTS codes.
+        for (const char* key : {"microsoft_auth_no_game", "microsoft_auth_xerr_age", "microsoft_auth_xerr_banned",
+                                "microsoft_auth_xerr_child", "microsoft_auth_xerr_no_xbox", "microsoft_auth_xerr_region",
+                                "microsoft_auth_xerr_terms"})
+            expected.insert(key);
         EXPECT_EQ(keys, expected);
     }
 }

@@ -44,6 +44,7 @@ std::optional<std::string> modrinth_loader_key(const Version& record) {
 
 std::string loader_title(const std::optional<std::string>& key) {
     if (!key || key->empty()) return "Unknown";
+    if (*key == "neoforge") return "NeoForge";
     std::string title = *key;
     title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
     return title;

@@ -26,7 +26,7 @@ bool mods_supported(const Version& record);
 // or no value when neither names a loader.
 std::optional<std::string> modrinth_loader_key(const Version& record);
 
-// "Fabric" for "fabric"; "Unknown" without a key.
+// "Fabric" for "fabric", "NeoForge" for "neoforge"; "Unknown" without a key.
 std::string loader_title(const std::optional<std::string>& key);
 
 }  // namespace quelt

@@ -111,6 +111,7 @@ void ModpackInstallModal::fill(const Details& details) {
     }
     const int pad = static_cast<int>(Theme::number("padding_lg"));
     name_ = make_text_field({}, {.label = QString::fromStdString(app_.trans("enter_name")),
+                                 .width = Theme::number("modal_width") - 4 * pad,
                                  .on_change = [this](const QString& text) { version_name_ = text.toStdString(); }},
                             body_);
     name_->setObjectName(QStringLiteral("name_input"));

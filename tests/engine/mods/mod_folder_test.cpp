@@ -158,6 +158,7 @@ TEST(ModFolders, SupportAndLoaderKeyFollowTheRecord) {
         EXPECT_EQ(modrinth_loader_key(record), c.key);
     }
     EXPECT_EQ(loader_title(std::string("fabric")), "Fabric");
+    EXPECT_EQ(loader_title(std::string("neoforge")), "NeoForge");
     EXPECT_EQ(loader_title(std::nullopt), "Unknown");
     const Version relative("v", json{{"path", "games/v"}});
     EXPECT_EQ(mod_folders(relative, "/mc")->mods, stdfs::path("/mc/games/v/mods"));

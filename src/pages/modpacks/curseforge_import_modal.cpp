@@ -1,6 +1,7 @@
 #include "pages/modpacks/curseforge_import_modal.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QPushButton>
 
 #include "base/log/logger.h"
@@ -26,9 +27,9 @@ CurseForgeImportModal* CurseForgeImportModal::open(PageContext& context, QWidget
         context.alert().show_alert(context.trans("installation_already_running"));
         return nullptr;
     }
-    auto* dialog = new CurseForgeImportModal(context, window);
-    context.alert().open_dialog(dialog);
-    return dialog;
+    QPointer<CurseForgeImportModal> dialog(new CurseForgeImportModal(context, window));
+    context.alert().open_dialog(dialog);  // deletes the dialog when it cannot be shown
+    return dialog.data();
 }
 
 CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* window)

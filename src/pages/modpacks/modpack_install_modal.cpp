@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "base/log/logger.h"
 #include "engine/catalogue/versions.h"
@@ -45,8 +47,16 @@ ModpackInstallModal* ModpackInstallModal::open(PageContext& context, const std::
         return nullptr;
     }
     auto* dialog = new ModpackInstallModal(context, slug, title, window);
-    context.alert().open_dialog(dialog);
-    dialog->load(std::move(finished));
+    // The card waits for this once, whether the details arrive or the dialog is closed first.
+    auto once = [finished = std::move(finished), called = std::make_shared<bool>(false)] {
+        if (std::exchange(*called, true)) return;
+        finished();
+    };
+    QObject::connect(dialog, &QObject::destroyed, once);
+    QPointer<ModpackInstallModal> guard(dialog);
+    context.alert().open_dialog(dialog);  // deletes the dialog when it cannot be shown
+    if (!guard) return nullptr;
+    dialog->load(once);
     return dialog;
 }
 

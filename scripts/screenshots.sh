@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the window and saves pictures of its main states into docs/screenshots/: the shell
-# with sample states, and the home page on a local mirror (versions, pack cards, an install).
+# with sample states, the home page on a local mirror (versions, pack cards, an install), the
+# profiles page with the device-code dialog, and the modpacks page, its dialogs and the mods
+# manager's tabs on the same kind of mirror. One release build serves them all.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELT_BUILD_DIR:-$root/build/release}
+shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_mods_screenshots)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target quelt_screenshots quelt_home_screenshots
+cmake --build "$build" -j2 --target "${shots[@]}"
 mkdir -p "$root/docs/screenshots"
-xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/quelt_screenshots" "$root/docs/screenshots"
-xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/quelt_home_screenshots" "$root/docs/screenshots"
-# The profiles page and the device-code dialog (a script of their own).
-bash "$root/scripts/profile_screenshots.sh"
+for shot in "${shots[@]}"; do
+  xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$shot" "$root/docs/screenshots"
+done

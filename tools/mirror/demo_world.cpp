@@ -7,6 +7,7 @@
 #include "base/fs/atomic_file.h"
 #include "base/text/json_text.h"
 #include "mirror_server.h"
+#include "mod_world.h"
 
 namespace quelt::mirror {
 namespace {
@@ -52,6 +53,7 @@ DemoWorld build_demo_world(const std::filesystem::path& folder, int port, const 
 
     world.loaders = build_loader_world(folder, base_url);
     world.packs = build_pack_world(folder, base_url);
+    add_mod_world(world.packs);
 
     // Start from every service under the server, so nothing the worlds leave out reaches the
     // internet, then let the worlds say where their files really are.

@@ -10,6 +10,7 @@
 #include "base/crypto/digest.h"
 #include "base/fs/atomic_file.h"
 #include "base/fs/confined_path.h"
+#include "modrinth_answers.h"
 #include "zip_builder.h"
 
 namespace quelt::mirror {
@@ -37,10 +38,14 @@ ServedFile describe(const PackWorld& world, const std::string& url_path) {
     return served;
 }
 
+}  // namespace
+
 ServedFile write_served(const PackWorld& world, const std::string& url_path, const std::string& data) {
     fs::write_file_atomic(world.folder / url_path.substr(1), data);
     return describe(world, url_path);
 }
+
+namespace {
 
 // A small but genuine Fabric mod jar.
 std::string mod_jar_bytes(const PackWorld& world, const std::string& id, const std::string& name,
@@ -60,6 +65,8 @@ std::string mod_jar_bytes(const PackWorld& world, const std::string& id, const s
     std::filesystem::remove(scratch);
     return bytes;
 }
+
+}  // namespace
 
 json modrinth_file(const ServedFile& served, const std::string& filename, bool primary) {
     return {{"hashes", {{"sha512", served.sha512}, {"sha1", served.sha1}}},
@@ -156,6 +163,8 @@ json search_hit(const json& project) {
             {"gallery", json::array()},
             {"featured_gallery", nullptr}};
 }
+
+namespace {
 
 void build_mod_jars(PackWorld& world) {
     const std::pair<const char*, const char*> mods[] = {{"quelt_alpha", "Quelt Alpha"},
@@ -384,12 +393,10 @@ void add_modrinth_routes(LoopbackServer& server, const PackWorld& world) {
     server.get("/v2/search", [&world](const httplib::Request& req, httplib::Response& res) {
         const std::string facets = req.get_param_value("facets");
         const std::string query = lower(req.get_param_value("query"));
-        std::string type;
-        if (facets.find("project_type:modpack") != std::string::npos) type = "modpack";
-        else if (facets.find("project_type:mod") != std::string::npos) type = "mod";
         json hits = json::array();
-        for (const auto& [id, project] : world.modrinth_projects.items()) {
-            if (!type.empty() && project["project_type"] != type) continue;
+        for (const auto& item : world.modrinth_projects.items()) {
+            const json& project = item.value();
+            if (!passes_facets(project, facets)) continue;
             if (!query.empty() && lower(project["title"].get<std::string>()).find(query) == std::string::npos) continue;
             hits.push_back(search_hit(project));
         }
@@ -398,6 +405,12 @@ void add_modrinth_routes(LoopbackServer& server, const PackWorld& world) {
         json page = json::array();
         for (size_t i = offset; i < hits.size() && page.size() < limit; ++i) page.push_back(hits[i]);
         send_json(res, {{"hits", page}, {"offset", offset}, {"limit", limit}, {"total_hits", hits.size()}});
+    });
+    server.get("/v2/version/([^/]+)", [&world](const httplib::Request& req, httplib::Response& res) {
+        for (const auto& item : world.modrinth_versions.items())
+            for (const auto& version : item.value())
+                if (version["id"] == req.matches[1].str()) return send_json(res, version);
+        send_json(res, {{"error", "not_found"}, {"description", "the requested version was not found"}}, 404);
     });
     server.get("/v2/project/([^/]+)/version/([^/]+)", [&world](const httplib::Request& req, httplib::Response& res) {
         const json* project = find_project(world, req.matches[1]);

@@ -115,6 +115,18 @@ json ModrinthAPI::search_mods(const std::string& query, const std::optional<std:
 
 json ModrinthAPI::get_mod(const std::string& mod_id) { return fetch_json("/project/" + segment(mod_id)); }
 
+json ModrinthAPI::get_version_by_id(const std::string& version_id) {
+    return fetch_json("/version/" + segment(version_id));
+}
+
+std::string ModrinthAPI::mod_facets(const std::optional<std::string>& loader,
+                                    const std::optional<std::string>& game_version) {
+    json groups = json::array({json::array({"project_type:mod"})});
+    if (loader && !loader->empty()) groups.push_back(json::array({"categories:" + *loader}));
+    if (game_version && !game_version->empty()) groups.push_back(json::array({"versions:" + *game_version}));
+    return groups.dump();
+}
+
 json ModrinthAPI::get_mod_versions(const std::string& mod_id, const std::vector<std::string>& game_versions,
                                    const std::vector<std::string>& loaders) {
     http::Pairs params;

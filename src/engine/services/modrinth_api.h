@@ -43,6 +43,12 @@ public:
     static json search_mods(const std::string& query = "", const std::optional<std::string>& facets = std::nullopt,
                             int offset = 0, int limit = 20);
     static json get_mod(const std::string& mod_id);
+    // One version by its own id, whatever project it belongs to.
+    static json get_version_by_id(const std::string& version_id);
+    // Search facets for mods of one loader and game version: every group must hold. Without a
+    // loader (or game version) that group is left out.
+    static std::string mod_facets(const std::optional<std::string>& loader,
+                                  const std::optional<std::string>& game_version);
     // Empty lists are not sent; non-empty ones go as JSON array texts (["1.20.1"]).
     static json get_mod_versions(const std::string& mod_id, const std::vector<std::string>& game_versions = {},
                                  const std::vector<std::string>& loaders = {});

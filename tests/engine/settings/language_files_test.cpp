@@ -39,8 +39,9 @@ const std::set<std::string> ALL_KEYS = {
     "microsoft_auth_failed", "microsoft_auth_fallback_device_code", "microsoft_auth_open_url_failed",
     "microsoft_auth_starting", "microsoft_auth_timeout", "microsoft_auth_title",
     "microsoft_auth_url_copied", "microsoft_auth_webview_missing", "min_ram_label",
-    "minecraft_game_dir_label", "missing_mod_loader_support", "mod_deleted", "mod_disabled",
-    "mod_enabled", "mod_installed", "mod_restored", "mod_updated", "modpack_details_not_found",
+    "minecraft_game_dir_label", "missing_mod_loader_support", "mod_deleted", "mod_dependencies_added",
+    "mod_disabled", "mod_enabled", "mod_for_other_loader", "mod_installed", "mod_restored", "mod_updated",
+    "modpack_details_not_found",
     "modpack_details_title", "modpacks_title", "mods_filtered_by", "mods_manager_title",
     "mods_not_supported", "mods_not_supported_desc", "no", "no_compatible_version",
     "no_default_profile", "no_file_found", "no_mods_found", "no_mods_installed",
@@ -81,8 +82,10 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"installing_mod", {"name"}},
     {"microsoft_auth_device_code_instructions", {"code", "url"}},
     {"mod_deleted", {"name"}},
+    {"mod_dependencies_added", {"names"}},
     {"mod_disabled", {"name"}},
     {"mod_enabled", {"name"}},
+    {"mod_for_other_loader", {"loader"}},
     {"mod_installed", {"name"}},
     {"mod_restored", {"name"}},
     {"mod_updated", {"name"}},
@@ -116,7 +119,7 @@ json load_language(const std::string& code) {
 }
 
 TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
-    ASSERT_EQ(ALL_KEYS.size(), 204u);
+    ASSERT_EQ(ALL_KEYS.size(), 206u);
     const std::regex brace_or_field(R"(\{(\w*)\}|[{}])");
     for (const char* code : {"en_US", "uk_UA"}) {
         SCOPED_TRACE(code);

@@ -1,0 +1,38 @@
+#pragma once
+// What the mods manager does to files: enabling and disabling by renaming, deleting, and the
+// one backup per mod kept in "mods/.backups". Every operation throws std::runtime_error (or a
+// filesystem_error) with a message for the user, and leaves the folder as it was on failure.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "engine/mods/mod_list.h"
+
+namespace quelt {
+
+class BackupMissing : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Moves `current` to its name with ".disabled" added (enabled) or removed (disabled) and answers
+// the new path. Never replaces a file: a taken target name fails and nothing moves.
+std::filesystem::path toggle_disabled_name(const std::filesystem::path& current, bool enabled);
+
+void delete_mod(const ModEntry& entry);
+
+// "mods/.backups/<filename>.backup".
+std::filesystem::path backup_file(const std::filesystem::path& mods_dir, const std::string& filename);
+// Creates the backup folder when missing, then tells whether the mod has a backup.
+bool has_backup(const std::filesystem::path& mods_dir, const std::string& filename);
+// Replaces the mod's backup with a copy of its file, keeping the file's times.
+void make_backup(const std::filesystem::path& mods_dir, const ModEntry& entry);
+// Puts the backup in place of the mod's current file (so a disabled mod stays disabled); the
+// backup stays. Throws BackupMissing when there is none.
+void restore_backup(const std::filesystem::path& mods_dir, const ModEntry& entry);
+
+// Copies `from` to `to` through a temporary file beside `to`, renamed over it once complete,
+// with `from`'s modification time.
+void copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace quelt

@@ -1,0 +1,53 @@
+#include "engine/mods/mod_folders.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quelt {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+std::optional<ModFolders> mod_folders(const Version& record, const std::filesystem::path& minecraft_dir) {
+    if (!record.path || record.path->empty()) return std::nullopt;
+    std::filesystem::path game_dir(*record.path);
+    if (game_dir.is_relative()) game_dir = minecraft_dir / game_dir;
+    return ModFolders{game_dir, game_dir / "mods", game_dir / "resourcepacks"};
+}
+
+bool mods_supported(const Version& record) {
+    const std::string client = lower(record.client.value_or(""));
+    // Pack records not installed yet have no loader; "curseforge" would pass for "forge" below.
+    if (client == "minecraft" || client == "modrinth" || client == "curseforge") return false;
+    for (const char* loader : {"fabric", "forge", "neoforge", "quilt", "queltcraft"})
+        if (contains(client, loader)) return true;
+    return false;
+}
+
+std::optional<std::string> modrinth_loader_key(const Version& record) {
+    std::string source = lower(record.loader.value_or(""));
+    if (source.empty()) source = lower(record.client.value_or(""));
+    if (source == "curseforge") return std::nullopt;
+    // NeoForge before Forge: "neoforge" contains "forge".
+    for (const char* key : {"fabric", "neoforge", "forge", "quilt"})
+        if (contains(source, key)) return std::string(key);
+    return std::nullopt;
+}
+
+std::string loader_title(const std::optional<std::string>& key) {
+    if (!key || key->empty()) return "Unknown";
+    if (*key == "neoforge") return "NeoForge";
+    std::string title = *key;
+    title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
+}
+
+}  // namespace quelt

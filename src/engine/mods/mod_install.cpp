@@ -1,0 +1,147 @@
+#include "engine/mods/mod_install.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <set>
+
+#include "base/fs/confined_path.h"
+#include "base/log/logger.h"
+#include "engine/services/async_downloader.h"
+#include "engine/services/modrinth_api.h"
+
+namespace quelt {
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// A chain of dependencies longer than this is a broken or hostile answer, not a real mod.
+constexpr size_t MAX_PLANNED_MODS = 64;
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::vector<std::string> one_or_none(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return {};
+    return {*value};
+}
+
+std::string target_text(const ModTarget& target) {
+    return target.game_version.value_or("any version") + " " + target.loader.value_or("any loader");
+}
+
+json newest_fitting(const std::string& project_id, const std::string& title, const ModTarget& target) {
+    const json versions = ModrinthAPI::get_mod_versions(project_id, one_or_none(target.game_version), one_or_none(target.loader));
+    auto fitting = first_fitting_version(versions, target.game_version, target.loader);
+    if (!fitting)
+        throw ModInstallError(ModInstallError::Kind::NoCompatibleVersion,
+                              "No version of " + title + " fits " + target_text(target));
+    return *fitting;
+}
+
+VersionFile file_of(const json& version, const std::string& title) {
+    auto file = pick_version_file(version);
+    if (!file) throw ModInstallError(ModInstallError::Kind::NoFile, "The chosen version of " + title + " has no file");
+    return *file;
+}
+
+}  // namespace
+
+std::vector<std::string> ModInstallPlan::added_titles() const {
+    std::vector<std::string> titles;
+    for (size_t i = 1; i < mods.size(); ++i) titles.push_back(mods[i].title);
+    return titles;
+}
+
+bool mod_present(const std::vector<ModEntry>& installed, const stdfs::path& mods_dir, const std::string& project_id,
+                 const std::string& slug, const std::string& title, const std::string& filename) {
+    for (const auto& entry : installed) {
+        const std::string id = lower(entry.meta.id);
+        if (!id.empty() && (id == lower(project_id) || id == lower(slug))) return true;
+        if (!entry.meta.name.empty() && lower(entry.meta.name) == lower(title)) return true;
+        if (!filename.empty() && entry.filename == filename) return true;
+    }
+    if (filename.empty()) return false;
+    std::error_code ec;
+    return stdfs::exists(mods_dir / filename, ec) || stdfs::exists(mods_dir / (filename + DISABLED_SUFFIX), ec);
+}
+
+ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,
+                                const std::vector<ModEntry>& installed, const stdfs::path& mods_dir) {
+    ModInstallPlan plan;
+    const json chosen = newest_fitting(project_id, title, target);
+    plan.mods.push_back({project_id, title, chosen, file_of(chosen, title)});
+
+    std::set<std::string> seen = {project_id};
+    std::deque<RequiredDependency> waiting;
+    for (const auto& dependency : required_dependencies(chosen)) waiting.push_back(dependency);
+    while (!waiting.empty()) {
+        const RequiredDependency dependency = waiting.front();
+        waiting.pop_front();
+        std::optional<json> pinned;
+        std::string dependency_project = dependency.project_id.value_or("");
+        if (dependency.version_id) {
+            pinned = ModrinthAPI::get_version_by_id(*dependency.version_id);
+            if (dependency_project.empty()) dependency_project = text_member(*pinned, "project_id");
+        }
+        if (dependency_project.empty() || seen.count(dependency_project)) continue;
+        seen.insert(dependency_project);
+        const json project = ModrinthAPI::get_mod(dependency_project);
+        const std::string dependency_title = text_member(project, "title", dependency_project);
+        if (mod_present(installed, mods_dir, dependency_project, text_member(project, "slug"), dependency_title)) {
+            plan.present.push_back(dependency_title);
+            continue;
+        }
+        // A pinned version is taken when it fits; otherwise the newest one that does.
+        const json version = pinned && version_fits(*pinned, target.game_version, target.loader)
+                                 ? *pinned
+                                 : newest_fitting(dependency_project, dependency_title, target);
+        const VersionFile file = file_of(version, dependency_title);
+        if (mod_present(installed, mods_dir, dependency_project, "", dependency_title, file.filename)) {
+            plan.present.push_back(dependency_title);
+            continue;
+        }
+        if (plan.mods.size() >= MAX_PLANNED_MODS)
+            throw ModInstallError(ModInstallError::Kind::Failed, title + " requires too many other mods");
+        plan.mods.push_back({dependency_project, dependency_title, version, file});
+        for (const auto& next : required_dependencies(version)) waiting.push_back(next);
+    }
+    return plan;
+}
+
+std::vector<stdfs::path> install_planned_mods(const ModInstallPlan& plan, const stdfs::path& mods_dir) {
+    stdfs::create_directories(mods_dir);
+    std::vector<DownloadTask> tasks;
+    std::vector<stdfs::path> added;
+    std::set<stdfs::path> destinations;
+    for (const auto& mod : plan.mods) {
+        const auto destination = fs::confined_path(mods_dir, mod.file.filename);
+        if (!destination || !fs::resolves_inside(mods_dir, *destination))
+            throw ModInstallError(ModInstallError::Kind::Failed, "Refused the file name " + mod.file.filename);
+        if (!mod.file.sha1)
+            throw ModInstallError(ModInstallError::Kind::Failed,
+                                  "Modrinth gave no SHA-1 for " + mod.file.filename + ", so it cannot be checked");
+        if (!destinations.insert(*destination).second) continue;
+        std::error_code ec;
+        if (!stdfs::exists(*destination, ec)) added.push_back(*destination);
+        tasks.emplace_back(mod.file.url, *destination, mod.file.size, mod.file.sha1, mod.file.filename);
+    }
+    const auto summary = AsyncDownloader(4).download_files(tasks, {}, false);
+    if (summary.failed > 0) {
+        for (const auto& path : added) {
+            std::error_code ignored;
+            stdfs::remove(path, ignored);
+        }
+        std::string causes;
+        for (const auto& line : summary.errors) causes += (causes.empty() ? "" : "; ") + line;
+        throw ModInstallError(ModInstallError::Kind::Failed, "Download failed: " + causes);
+    }
+    std::vector<stdfs::path> written;
+    for (const auto& task : tasks) written.push_back(task.destination);
+    return written;
+}
+
+}  // namespace quelt

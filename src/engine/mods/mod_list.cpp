@@ -1,0 +1,98 @@
+#include "engine/mods/mod_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+namespace quelt {
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// File names compare as the system compares them.
+std::string name_key(const std::string& name) {
+#if defined(_WIN32)
+    return lower(name);
+#else
+    return name;
+#endif
+}
+
+std::string sort_key(const ModEntry& entry) { return lower(entry.meta.found ? entry.meta.name : entry.filename); }
+
+}  // namespace
+
+std::string ModEntry::display_name() const { return meta.name.empty() ? filename : meta.name; }
+
+std::string ModEntry::alert_name() const { return meta.found ? meta.name : filename; }
+
+bool has_file_suffix(const std::string& name, const std::string& suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::string tail = name.substr(name.size() - suffix.size());
+#if defined(_WIN32)
+    return lower(tail) == lower(suffix);
+#else
+    return tail == suffix;
+#endif
+}
+
+std::vector<ModEntry> scan_mods(const stdfs::path& mods_dir, ModMetadataCache& cache) {
+    std::vector<ModEntry> enabled;
+    std::vector<ModEntry> disabled;
+    std::error_code ec;
+    if (!stdfs::is_directory(mods_dir, ec)) return {};
+    for (const auto& item : stdfs::directory_iterator(mods_dir, ec)) {
+        std::error_code item_ec;
+        if (!item.is_regular_file(item_ec)) continue;
+        const std::string name = item.path().filename().string();
+        const bool is_enabled = has_file_suffix(name, ".jar");
+        if (!is_enabled && !has_file_suffix(name, std::string(".jar") + DISABLED_SUFFIX)) continue;
+        ModEntry entry;
+        entry.path = item.path();
+        entry.enabled = is_enabled;
+        entry.filename = is_enabled ? name : name.substr(0, name.size() - std::string(DISABLED_SUFFIX).size());
+        entry.size = item.file_size(item_ec);
+        const auto modified = item.last_write_time(item_ec);
+        entry.meta = cache.get(entry.path, entry.size, modified);
+        (is_enabled ? enabled : disabled).push_back(std::move(entry));
+    }
+    std::set<std::string> enabled_names;
+    for (const auto& entry : enabled) enabled_names.insert(name_key(entry.filename));
+    std::vector<ModEntry> all = std::move(enabled);
+    for (auto& entry : disabled) {
+        if (!enabled_names.count(name_key(entry.filename))) all.push_back(std::move(entry));
+    }
+    std::stable_sort(all.begin(), all.end(), [](const ModEntry& a, const ModEntry& b) {
+        const auto ka = sort_key(a);
+        const auto kb = sort_key(b);
+        if (ka != kb) return ka < kb;
+        return a.filename < b.filename;
+    });
+    return all;
+}
+
+std::string size_text(std::uintmax_t bytes) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return buffer;
+}
+
+std::string shorten(const std::string& text, std::size_t limit) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Count lead bytes only, so a cut never splits a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars == limit) return text.substr(0, i) + "...";
+        ++chars;
+    }
+    return text;
+}
+
+}  // namespace quelt

@@ -1,0 +1,56 @@
+#include "engine/views/modrinth_hits.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quelt {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+}  // namespace
+
+std::vector<ModrinthHit> read_hits(const json& answer) {
+    std::vector<ModrinthHit> hits;
+    const json& list = member_or_null(answer, "hits");
+    if (!list.is_array()) return hits;
+    for (const auto& item : list) {
+        if (!item.is_object()) continue;
+        ModrinthHit hit;
+        hit.project_id = text_member(item, "project_id");
+        hit.slug = text_member(item, "slug");
+        hit.title = text_member(item, "title", "Unknown");
+        hit.author = text_member(item, "author", "Unknown");
+        hit.description = text_member(item, "description");
+        hit.downloads = integer_member(item, "downloads").value_or(0);
+        hit.icon_url = text_member(item, "icon_url");
+        hits.push_back(std::move(hit));
+    }
+    return hits;
+}
+
+std::string grouped_number(std::int64_t value) {
+    std::string digits = std::to_string(value < 0 ? 0 : value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+    return digits;
+}
+
+std::string hit_byline(const ModrinthHit& hit) {
+    return "by " + hit.author + " \u2022 " + grouped_number(hit.downloads) + " downloads";
+}
+
+bool hit_installed(const ModrinthHit& hit, const std::vector<ModEntry>& installed) {
+    const std::string title = lower(hit.title);
+    for (const auto& entry : installed) {
+        if (!hit.project_id.empty() && entry.meta.id == hit.project_id) return true;
+        if (!entry.meta.id.empty() && !hit.slug.empty() && lower(entry.meta.id) == lower(hit.slug)) return true;
+        if (entry.meta.found && lower(entry.meta.name) == title) return true;
+    }
+    return false;
+}
+
+}  // namespace quelt

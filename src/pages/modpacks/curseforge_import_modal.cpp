@@ -1,0 +1,135 @@
+#include "pages/modpacks/curseforge_import_modal.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+
+#include "base/log/logger.h"
+#include "engine/catalogue/versions.h"
+#include "engine/packs/curseforge_manifest.h"
+#include "engine/session/app_core.h"
+#include "engine/views/pack_import_rules.h"
+#include "ui/background_work.h"
+#include "ui/kit/el_button.h"
+#include "ui/kit/text_field.h"
+#include "ui/kit/theme_label.h"
+#include "ui/page_context.h"
+#include "ui/shell/alert.h"
+#include "ui/shell/progress_overlay.h"
+#include "ui/theme/theme.h"
+
+namespace quelt {
+
+void open_curseforge_import(PageContext& context, QWidget* window) { CurseForgeImportModal::open(context, window); }
+
+CurseForgeImportModal* CurseForgeImportModal::open(PageContext& context, QWidget* window) {
+    if (context.core().is_install_session()) {
+        context.alert().show_alert(context.trans("installation_already_running"));
+        return nullptr;
+    }
+    QPointer<CurseForgeImportModal> dialog(new CurseForgeImportModal(context, window));
+    context.alert().open_dialog(dialog);  // deletes the dialog when it cannot be shown
+    return dialog.data();
+}
+
+CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* window)
+    : ActionDialog(QString::fromStdString(context.trans("curseforge_import_title")), window), app_(context) {
+    setObjectName(QStringLiteral("curseforge_import_modal"));
+    auto* column = new QWidget(this);
+    column->setFixedWidth(static_cast<int>(Theme::number("modal_width")));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(static_cast<int>(Theme::number("spacing_md")));
+    name_ = make_text_field({}, {.label = QString::fromStdString(app_.trans("enter_name"))}, column);
+    name_->setObjectName(QStringLiteral("curseforge_name"));
+    layout->addWidget(name_);
+    auto* pick = ElButton::create({.icon = QStringLiteral("upload_file"),
+                                   .on_click = [this] { pick_file(); },
+                                   .text = QString::fromStdString(app_.trans("select_curseforge_file"))},
+                                  column);
+    pick->setObjectName(QStringLiteral("curseforge_pick"));
+    layout->addWidget(pick, 0, Qt::AlignLeft);
+    file_line_ = theme_label(QString::fromStdString(app_.trans("curseforge_no_file_selected")), "text_secondary", "text_size_xs", 400, column);
+    file_line_->setObjectName(QStringLiteral("curseforge_file"));
+    file_line_->setWordWrap(true);
+    layout->addWidget(file_line_);
+    content()->addWidget(column);
+    add_action(QStringLiteral("curseforge_import"), QString::fromStdString(app_.trans("import")), [this] { import_pack(); });
+    add_action(QStringLiteral("curseforge_close"), QString::fromStdString(app_.trans("close")), [this] { close(); });
+}
+
+void CurseForgeImportModal::pick_file() {
+    const QString path = QFileDialog::getOpenFileName(this, QString::fromStdString(app_.trans("select_curseforge_file")), {},
+                                                      QStringLiteral("CurseForge (*.zip *.json)"));
+    choose_file(path);
+}
+
+void CurseForgeImportModal::choose_file(const QString& path) {
+    if (path.isEmpty()) return;
+    selected_source_path_ = path.toStdString();
+    manifest_data_ = json();
+    source_kind_.clear();
+    file_line_->setText(path);
+    // An export may be a large archive: it is read on a worker.
+    run_in_background(
+        this, [source = selected_source_path_] { return packs::load_manifest(source); },
+        [this, source = selected_source_path_](packs::LoadedManifest loaded) {
+            if (source != selected_source_path_) return;  // another file was chosen meanwhile
+            manifest_data_ = loaded.manifest;
+            source_kind_ = loaded.source_kind;
+            if (trimmed(name_->value().toStdString()).empty())
+                name_->set_value(QString::fromStdString(packs::suggest_version_name(manifest_data_)));
+            emit file_checked(true);
+        },
+        [this](const std::string& error) {
+            app_.alert().show_alert(app_.trans("curseforge_manifest_invalid", {{"error", error}}), true);
+            emit file_checked(false);
+        });
+}
+
+void CurseForgeImportModal::import_pack() {
+    const std::string name = trimmed(name_->value().toStdString());
+    if (auto refusal = curseforge_import_refusal(name, app_.core().versions().all(), selected_source_path_)) {
+        app_.alert().show_alert(app_.trans(*refusal, {{"name", name}}), true);
+        return;
+    }
+    if (app_.core().is_install_session()) {
+        app_.alert().show_alert(app_.trans("installation_already_running"));
+        return;
+    }
+    // The file is read again: it may have changed since it was chosen.
+    run_in_background(
+        this, [source = selected_source_path_] { return packs::load_manifest(source); },
+        [this, name, source = selected_source_path_](packs::LoadedManifest loaded) {
+            PageContext* app = &app_;
+            Version record = curseforge_pack_record(name, loaded.manifest, source, loaded.source_kind);
+            QWidget* window = parentWidget();
+            close();
+            app->progressbar().show(app->trans("curseforge_import_started"));
+            run_in_background(
+                window,
+                [record, core = app->core_handle()]() mutable {
+                    try {
+                        record.install();
+                        return std::string();
+                    } catch (const std::exception& error) {
+                        Logger::error("Failed to import CurseForge pack '" + record.name + "': " + error.what());
+                        const std::string text = core->trans("curseforge_import_error", {{"error", error.what()}});
+                        core->alert().show_alert(text, true);
+                        core->progressbar().installation_complete(text);
+                        return std::string(error.what());
+                    }
+                },
+                [app, name](std::string failure) {
+                    if (!failure.empty()) return;
+                    app->alert().show_alert(app->trans("curseforge_import_success", {{"name", name}}));
+                    app->progressbar().installation_complete(app->trans("installation_complete"));
+                    app->open_page({PageId::Versions, {}});
+                });
+        },
+        [this](const std::string& error) {
+            app_.alert().show_alert(app_.trans("curseforge_manifest_invalid", {{"error", error}}), true);
+        });
+}
+
+}  // namespace quelt

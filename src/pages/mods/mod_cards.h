@@ -1,0 +1,42 @@
+#pragma once
+// The cards of the installed mods and resource packs lists, and the empty-list notices. A card
+// shows the entry and forwards its buttons' clicks; it does nothing on its own.
+#include <QFrame>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/mods/mod_list.h"
+#include "engine/mods/resource_packs.h"
+
+namespace quelt {
+
+class PageContext;
+
+struct ModCardActions {
+    std::function<void()> on_update;
+    std::function<void()> on_restore;
+    std::function<void()> on_toggle;
+    std::function<void()> on_delete;
+};
+
+QFrame* make_mod_card(PageContext& app, const ModEntry& entry, bool has_backup,
+                      const std::optional<std::string>& loader_key, const ModCardActions& actions);
+
+struct PackCardActions {
+    std::function<void()> on_toggle;
+    std::function<void()> on_open;
+    std::function<void()> on_delete;
+};
+
+QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack, const PackCardActions& actions);
+
+// A centred icon over a text, for an empty list.
+QWidget* make_empty_notice(const QString& icon, const QString& text);
+
+// The list card box every card of these lists uses.
+QFrame* make_list_card(const QString& object_name);
+// The one style sheet of every list these cards go into.
+QString list_style_sheet();
+
+}  // namespace quelt

@@ -1,0 +1,123 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "base/crypto/digest.h"
+#include "engine/mods/mod_files.h"
+#include "engine/mods/mod_install.h"
+#include "engine/mods/mod_updates.h"
+#include "engine/services/modrinth_api.h"
+#include "engine/views/modrinth_hits.h"
+#include "mod_mirror.h"
+#include "support/temp_dir.h"
+
+namespace quelt {
+namespace {
+
+namespace stdfs = std::filesystem;
+using mirror::ModWorldIds;
+
+class ModrinthMods : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::ModMirror mirror{dir / "world"};
+    stdfs::path mods = dir / "game" / "mods";
+    const ModTarget fabric{"1.20.1", "fabric"};
+
+    void put_jar(const std::string& served_name, const std::string& as) {
+        stdfs::create_directories(mods);
+        stdfs::copy_file(mirror.world.mod_jars.at(served_name).file, mods / as);
+    }
+    std::string sha1_of(const stdfs::path& file) { return crypto::sha1_file_hex(file.string()); }
+};
+
+TEST_F(ModrinthMods, SearchFollowsFacetsAndPages) {
+    const auto facets = ModrinthAPI::mod_facets(std::string("fabric"), std::string("1.20.1"));
+    EXPECT_EQ(facets, R"([["project_type:mod"],["categories:fabric"],["versions:1.20.1"]])");
+    std::set<std::string> seen;
+    int pages = 0;
+    for (int offset = 0;; offset += 20, ++pages) {
+        const auto hits = read_hits(ModrinthAPI::search_mods("", facets, offset, 20));
+        for (const auto& hit : hits) EXPECT_TRUE(seen.insert(hit.project_id).second) << hit.project_id;
+        if (hits.size() < 20) break;
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_FALSE(seen.count(ModWorldIds::FORGE_ONLY));
+    EXPECT_FALSE(seen.count("QOLDMOD1"));
+    EXPECT_TRUE(seen.count(ModWorldIds::ADDON));
+    const auto forge = read_hits(ModrinthAPI::search_mods("", ModrinthAPI::mod_facets(std::string("forge"), std::nullopt)));
+    ASSERT_EQ(forge.size(), 1u);
+    EXPECT_EQ(forge[0].title, "Quelt Forge Tweaks");
+    EXPECT_EQ(ModrinthAPI::mod_facets(std::nullopt, std::string("1.20.1")), R"([["project_type:mod"],["versions:1.20.1"]])");
+}
+
+TEST_F(ModrinthMods, InstallBringsRequiredDependenciesOnceEachChecked) {
+    const auto plan = plan_mod_install(ModWorldIds::ADDON, "Quelt Addon", fabric, {}, mods);
+    ASSERT_EQ(plan.mods.size(), 3u);
+    EXPECT_EQ(plan.added_titles(), (std::vector<std::string>{"Quelt Library", "Quelt Core"}));
+    // The pinned version of the core is taken, not its newest.
+    EXPECT_EQ(plan.mods[2].file.filename, "quelt-core-2.0.0.jar");
+    EXPECT_EQ(plan.mods[1].file.filename, "quelt-library-2.0.0.jar");
+    const auto written = install_planned_mods(plan, mods);
+    ASSERT_EQ(written.size(), 3u);
+    for (const auto& mod : plan.mods) EXPECT_EQ(sha1_of(mods / mod.file.filename), *mod.file.sha1);
+    EXPECT_EQ(scan_mods(mods).size(), 3u);
+}
+
+TEST_F(ModrinthMods, PresentDependenciesAreNotFetchedAgain) {
+    put_jar("quelt-library-1.0.0.jar", "my-library.jar");
+    const auto plan = plan_mod_install(ModWorldIds::ADDON, "Quelt Addon", fabric, scan_mods(mods), mods);
+    EXPECT_EQ(plan.added_titles(), (std::vector<std::string>{"Quelt Core"}));
+    EXPECT_EQ(plan.present, (std::vector<std::string>{"Quelt Library"}));
+}
+
+TEST_F(ModrinthMods, NothingFitsOrTheFileIsWrongAndNothingIsWritten) {
+    try {
+        plan_mod_install(ModWorldIds::FORGE_ONLY, "Quelt Forge Tweaks", fabric, {}, mods);
+        FAIL() << "a Forge mod was planned for Fabric";
+    } catch (const ModInstallError& error) {
+        EXPECT_EQ(error.kind(), ModInstallError::Kind::NoCompatibleVersion);
+    }
+    auto plan = plan_mod_install("QTAMPER1", "Quelt Tampered", fabric, {}, mods);
+    EXPECT_THROW(install_planned_mods(plan, mods), ModInstallError);
+    EXPECT_TRUE(scan_mods(mods).empty());
+    // A name from the answer never leads out of the mods folder.
+    plan = plan_mod_install(ModWorldIds::LIBRARY, "Quelt Library", fabric, {}, mods);
+    plan.mods[0].version["files"][0]["filename"] = "../../escape.jar";
+    EXPECT_EQ(pick_version_file(plan.mods[0].version)->filename, "escape.jar");
+}
+
+TEST_F(ModrinthMods, UpdatesAreFoundAndReplaceTheModOnlyWithACheckedFile) {
+    put_jar("quelt_updatable-1.0.0.jar", "updatable.jar");
+    put_jar("quelt_tampered-1.0.0.jar", "tampered.jar");
+    put_jar("quelt-library-2.0.0.jar", "library.jar");  // already the newest
+    auto entries = scan_mods(mods);
+    const auto updates = find_mod_updates(entries, "1.20.1", "fabric");
+    ASSERT_EQ(updates.size(), 2u);
+    const std::string old_updatable = test::read_text(mods / "updatable.jar");
+    const std::string old_tampered = test::read_text(mods / "tampered.jar");
+    for (const auto& update : updates) {
+        const auto entry = *std::find_if(entries.begin(), entries.end(), [&](const ModEntry& e) { return e.path == update.path; });
+        if (entry.filename == "tampered.jar") {
+            EXPECT_THROW(update_mod(mods, entry, update.latest), ModUpdateError);
+            EXPECT_EQ(test::read_text(mods / "tampered.jar"), old_tampered);
+        } else {
+            update_mod(mods, entry, update.latest);
+            EXPECT_EQ(sha1_of(mods / "updatable.jar"), mirror.world.mod_jars.at("quelt_updatable-1.1.0.jar").sha1);
+            EXPECT_EQ(test::read_text(backup_file(mods, "updatable.jar")), old_updatable);
+        }
+    }
+    entries = scan_mods(mods);
+    EXPECT_EQ(find_mod_updates(entries, "1.20.1", "fabric").size(), 1u);  // only the tampered one remains
+    EXPECT_TRUE(find_mod_updates(entries, "1.20.1", "").empty());
+}
+
+TEST_F(ModrinthMods, TheSameFileUnderAnotherVersionTextIsNoUpdate) {
+    put_jar("quelt_updatable-1.1.0.jar", "updatable.jar");
+    auto entries = scan_mods(mods);
+    entries[0].meta.version = "mc1.20.1-1.1.0";
+    EXPECT_TRUE(find_mod_updates(entries, "1.20.1", "fabric").empty());
+}
+
+}  // namespace
+}  // namespace quelt

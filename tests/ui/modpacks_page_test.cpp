@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app_harness.h"
+#include "engine/catalogue/versions.h"
+#include "engine/packs/pack_mirror.h"
+#include "mod_world.h"
+#include "pages/modpacks/curseforge_import_modal.h"
+#include "pages/modpacks/modpack_install_modal.h"
+#include "pages/modpacks/modpacks_page.h"
+#include "ui/card_grid.h"
+#include "ui/kit/text_field.h"
+
+namespace quelt {
+namespace {
+
+namespace stdfs = std::filesystem;
+using test::pump_until;
+
+class ModpacksPageTest : public ::testing::Test {
+protected:
+    test::TempDir world_dir;
+    test::PackMirror world_mirror{world_dir / "world"};
+    std::unique_ptr<test::AppHarness> harness;
+
+    void SetUp() override { mirror::add_mod_world(world_mirror.pack); }
+    void start(const json& catalogue = json::object()) {
+        harness = std::make_unique<test::AppHarness>(json::object(), catalogue);
+        harness->start();
+    }
+    ModpacksPage& open_page() {
+        harness->window->show(PageRequest{PageId::Modpacks, {}});
+        return *qobject_cast<ModpacksPage*>(harness->window->current_page());
+    }
+    std::vector<std::string> titles(ModpacksPage& page) {
+        std::vector<std::string> found;
+        for (auto* card : page.grid()->cards()) found.push_back(card->findChild<QLabel*>("card_title")->text().toStdString());
+        return found;
+    }
+    ModpackInstallModal* open_modal(const std::string& slug) {
+        auto* modal = ModpackInstallModal::open(*harness->app, slug, "", harness->window.get());
+        EXPECT_NE(modal, nullptr);
+        if (modal) {
+            EXPECT_TRUE(pump_until([&] { return modal->loaded(); }, 8000));
+        }
+        return modal;
+    }
+};
+
+TEST_F(ModpacksPageTest, PagesOnScrollAndSearchesAnew) {
+    start();
+    ModpacksPage& page = open_page();
+    ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() >= 56; }, 8000));
+    test::pump(100);
+    page.scroll()->verticalScrollBar()->setValue(page.scroll()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() == 61; }, 8000));
+    // Only an empty page ends the paging.
+    ASSERT_TRUE(pump_until([&] { return !page.paging().has_more(); }, 8000));
+
+    page.search_field()->set_value("Cozy");
+    ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() == 8; }, 8000));
+    for (const auto& title : titles(page)) EXPECT_EQ(title.rfind("Cozy", 0), 0u) << title;
+}
+
+TEST_F(ModpacksPageTest, InstallsTheChosenPackVersionOnAWorker) {
+    start();
+    auto* modal = open_modal(world_mirror.pack.modrinth_pack_slug);
+    ASSERT_NE(modal, nullptr);
+    ASSERT_NE(modal->version_dropdown(), nullptr);
+    EXPECT_EQ(modal->version_dropdown()->count(), 2);
+    EXPECT_EQ(modal->version_dropdown()->itemText(0), "1.0.0 (1.20.1)");
+    modal->version_dropdown()->setCurrentIndex(1);
+    EXPECT_EQ(modal->selected_version(), "QVER0000");
+
+    // Without a name nothing starts.
+    modal->findChild<QPushButton*>("modpack_install")->click();
+    test::pump();
+    EXPECT_TRUE(modal->isVisible());
+    modal->name_field()->line_edit()->setText("Test Pack");
+    modal->findChild<QPushButton*>("modpack_install")->click();
+    ASSERT_TRUE(pump_until([&] { return harness->app->core().versions().get_by_name("Test Pack").has_value() && !harness->app->core().is_install_session(); }, 60000));
+    const auto record = *harness->app->core().versions().get_by_name("Test Pack");
+    EXPECT_EQ(record.client, "Fabric");
+    EXPECT_EQ(record.id, world_mirror.pack.modrinth_pack_id);
+    EXPECT_TRUE(stdfs::exists(stdfs::path(*record.path) / "mods" / "quelt-alpha-1.0.0.jar"));
+
+    // The same name again is refused and closes the dialog.
+    modal = open_modal(world_mirror.pack.modrinth_pack_slug);
+    modal->name_field()->line_edit()->setText("Test Pack");
+    modal->findChild<QPushButton*>("modpack_install")->click();
+    ASSERT_TRUE(pump_until([&] { return !modal->isVisible(); }));
+    EXPECT_EQ(harness->app->core().versions().all().size(), 1u);
+}
+
+TEST_F(ModpacksPageTest, AnUnknownPackOffersNothing) {
+    start();
+    auto* modal = open_modal("no-such-pack");
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->name_field(), nullptr);
+    modal->findChild<QPushButton*>("modpack_install")->click();
+    test::pump();
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_TRUE(harness->alerted(harness->texts.trans("fill_all_fields")));
+}
+
+TEST_F(ModpacksPageTest, CurseForgeExportImports) {
+    start();
+    auto* modal = CurseForgeImportModal::open(*harness->app, harness->window.get());
+    ASSERT_NE(modal, nullptr);
+    // A file that is no export is refused at once.
+    test::write_text(world_dir / "notes.json", "not json");
+    bool valid = true;
+    QObject::connect(modal, &CurseForgeImportModal::file_checked, [&](bool ok) { valid = ok; });
+    modal->choose_file(QString::fromStdString((world_dir / "notes.json").string()));
+    ASSERT_TRUE(pump_until([&] { return !valid; }));
+    valid = false;
+    modal->choose_file(QString::fromStdString(world_mirror.pack.curseforge_zip.string()));
+    ASSERT_TRUE(pump_until([&] { return valid; }));
+    EXPECT_EQ(modal->name_field()->value(), "Quelt CurseForge Pack 1.0.0");
+    EXPECT_EQ(modal->source_kind(), "zip");
+    modal->findChild<QPushButton*>("curseforge_import")->click();
+    ASSERT_TRUE(pump_until([&] { return harness->app->core().versions().get_by_name("Quelt CurseForge Pack 1.0.0").has_value() && !harness->app->core().is_install_session(); }, 90000));
+    const auto record = *harness->app->core().versions().get_by_name("Quelt CurseForge Pack 1.0.0");
+    EXPECT_EQ(record.client, "Forge");
+    EXPECT_TRUE(stdfs::exists(stdfs::path(*record.path) / "mods" / "quelt-gamma-1.0.0.jar"));
+    ASSERT_TRUE(pump_until([&] { return harness->window->current_page()->objectName() != "page_home"; }));
+}
+
+TEST_F(ModpacksPageTest, DialogsRefuseDuringAnInstallation) {
+    start();
+    harness->app->core().open_install_session();
+    EXPECT_EQ(CurseForgeImportModal::open(*harness->app, harness->window.get()), nullptr);
+    EXPECT_EQ(ModpackInstallModal::open(*harness->app, "x", "", harness->window.get()), nullptr);
+    harness->app->core().close_install_session();
+    ASSERT_TRUE(pump_until([&] { return harness->alerted(harness->texts.trans("installation_already_running")); }));
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,155 @@
+// Shows the modpacks page, its two dialogs and the three tabs of the mods manager on a local
+// mirror and saves pictures of them into a folder:
+//   quelt_mods_screenshots OUTPUT_FOLDER
+// modpacks.png, modpack_install.png, curseforge_import.png, mods_installed.png,
+// mods_browser.png and mods_resourcepacks.png.
+#include <QApplication>
+#include <QDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "app/app_texts.h"
+#include "app/main_window.h"
+#include "base/endpoints.h"
+#include "engine/catalogue/versions.h"
+#include "loopback_server.h"
+#include "mod_world.h"
+#include "pack_world.h"
+#include "pages/modpacks/curseforge_import_modal.h"
+#include "pages/modpacks/modpack_install_modal.h"
+#include "pages/modpacks/modpacks_page.h"
+#include "pages/mods/mod_browser_tab.h"
+#include "pages/mods/mods_manager_page.h"
+#include "shot_support.h"
+#include "ui/card_grid.h"
+#include "ui/icons.h"
+#include "ui/theme/theme.h"
+#include "zip_builder.h"
+
+namespace {
+
+using namespace quelt;
+namespace fs = std::filesystem;
+
+using quelt::shots::close_dialogs;
+using quelt::shots::save;
+using quelt::shots::settle;
+
+void write_file(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A player's own mods: some from the mirror (one with an update waiting), some from elsewhere.
+void fill_game_folder(const fs::path& game, const mirror::PackWorld& world) {
+    fs::create_directories(game / "mods");
+    for (const auto& [served, as] : std::vector<std::pair<std::string, std::string>>{
+             {"quelt-alpha-1.0.0.jar", "quelt-alpha-1.0.0.jar"},
+             {"quelt_updatable-1.0.0.jar", "quelt-updatable-1.0.0.jar"},
+             {"quelt-library-2.0.0.jar", "quelt-library-2.0.0.jar"}}) {
+        fs::copy_file(world.mod_jars.at(served).file, game / "mods" / as, fs::copy_options::overwrite_existing);
+    }
+    const std::string forge_toml =
+        "modLoader=\"javafml\"\nloaderVersion=\"[47,)\"\nlicense=\"MIT\"\n[[mods]]\nmodId=\"stonecutter_plus\"\n"
+        "version=\"2.3.1\"\ndisplayName=\"Stonecutter Plus\"\ndescription=\"More recipes for the stonecutter.\"\n";
+    write_file(game / "mods" / "stonecutter-plus-2.3.1.jar", mirror::make_zip({{"META-INF/mods.toml", forge_toml}}));
+    write_file(game / "mods" / "old-minimap-0.9.jar.disabled",
+               mirror::make_zip({{"fabric.mod.json", R"({"id": "old_minimap", "name": "Old Minimap", "version": "0.9",
+                   "description": "A small map in the corner of the screen, kept here for the old worlds of this version."})"}}));
+    write_file(game / "resourcepacks" / "Faithful 32x" / "pack.mcmeta", "{\"pack\": {\"pack_format\": 15}}");
+    write_file(game / "resourcepacks" / "Faithful 32x" / "pack.png", std::string(40000, 'p'));
+    write_file(game / "resourcepacks" / "Clear Glass.zip", std::string(180000, 'z'));
+    write_file(game / "resourcepacks" / "Dark UI.zip.disabled", std::string(90000, 'd'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: quelt_mods_screenshots OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / ("quelt-mods-shots-" + std::to_string(::getpid()));
+    const fs::path world_dir = work / "world";
+    fs::create_directories(world_dir);
+
+    mirror::LoopbackServer server;
+    server.serve_directory("/", world_dir);
+    mirror::PackWorld world;
+    mirror::add_pack_routes(server, world);
+    server.start();
+    world = mirror::build_pack_world(world_dir, server.base_url());
+    mirror::add_mod_world(world);
+    Endpoints pointed = endpoints();
+    pointed.apply(world.endpoint_overrides);
+    set_endpoints(pointed);
+
+    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
+    write_file(work / "base" / "minecraft" / "config.json",
+               json{{"lang", "en_US"}, {"check_updates", "no"}, {"java_versions", json::array({json{{"Java 17", "java"}}})},
+                    {"java_versions_last_scan", 4e9}}.dump(4));
+    const fs::path game = work / "base" / "minecraft" / "games" / "fabric-tech";
+    fill_game_folder(game, world);
+    const json catalogue = {{"Fabric Tech", {{"name", "Fabric Tech"}, {"client", "Fabric"}, {"version", "1.20.1"},
+                                            {"loader", "fabric-loader-0.14.21-1.20.1"}, {"path", game.string()}}}};
+    write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
+
+    QApplication application(argc, argv);
+    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
+    load_icon_font();
+    application.setStyleSheet(Theme::style_sheet());
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    bool ok = true;
+    {
+        AppTexts texts;
+        MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+        App app(window);
+        window.move(0, 0);
+        window.show();
+
+        window.show(PageRequest{PageId::Modpacks, {}});
+        auto* modpacks = qobject_cast<ModpacksPage*>(window.current_page());
+        for (int i = 0; i < 300 && modpacks->grid()->cards().empty(); ++i) settle(20);
+        settle(500);
+        ok = save(window, out.filePath("modpacks.png")) && ok;
+
+        auto* modal = ModpackInstallModal::open(app, world.modrinth_pack_slug, "Quelt Test Pack", &window);
+        for (int i = 0; i < 300 && modal && !modal->loaded(); ++i) settle(20);
+        settle(300);
+        ok = save(window, out.filePath("modpack_install.png")) && ok;
+        close_dialogs();
+        settle(100);
+
+        auto* import = CurseForgeImportModal::open(app, &window);
+        if (import) import->choose_file(QString::fromStdString(world.curseforge_zip.string()));
+        settle(600);
+        ok = save(window, out.filePath("curseforge_import.png")) && ok;
+        close_dialogs();
+        settle(100);
+
+        const std::string key = app.core().versions().all().at(0).version_id;
+        window.show(PageRequest{PageId::Mods, key});
+        auto* mods = qobject_cast<ModsManagerPage*>(window.current_page());
+        settle(2500);  // the listing, then the update check
+        ok = save(window, out.filePath("mods_installed.png")) && ok;
+
+        mods->switch_tab(1);
+        for (int i = 0; i < 300 && !mods->browser_tab()->paging().offset(); ++i) settle(20);
+        settle(800);
+        ok = save(window, out.filePath("mods_browser.png")) && ok;
+
+        mods->switch_tab(2);
+        settle(600);
+        ok = save(window, out.filePath("mods_resourcepacks.png")) && ok;
+    }
+    server.stop();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return ok ? 0 : 1;
+}

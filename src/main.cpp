@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/offline_window.h"
 #include "app/process_entry.h"
+#include "app/self_update.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
@@ -25,6 +26,8 @@ int run_session(int argc, char** argv) {
     if (!UtilService::instance().get_resource_path({"assets", "langs"})) {
         UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
     }
+    if (auto assets = UtilService::instance().get_resource_path({"assets"}))
+        Logger::info("Resources from " + assets->parent_path().string());
     load_icon_font();
     application.setStyleSheet(Theme::style_sheet());
 
@@ -40,6 +43,7 @@ int run_session(int argc, char** argv) {
         auto* core = AppCore::instance();
         return core ? core->get_default_profile_data() : std::nullopt;
     });
+    App::set_update_check(&check_for_updates_at_start);
     App app(window);
     FirstPaintProbe::watch(&window);
     window.show();

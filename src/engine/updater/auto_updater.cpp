@@ -70,11 +70,12 @@ UpdateDownload AutoUpdater::download_update(const UpdateInfo& info, const Update
 }
 
 std::optional<std::string> AutoUpdater::replace_blocker() const {
+    if (setup_.platform != "linux" && setup_.platform != "macosx") return std::nullopt;
     std::filesystem::path program = setup_.program_to_replace();
     if (setup_.platform == "macosx") {
         if (auto bundle = enclosing_app_bundle(setup_.executable)) program = *bundle;
     }
-    if (setup_.platform != "linux" && setup_.platform != "macosx") return std::nullopt;
+    // The script renames the old program aside and the new one into its place: both need the folder.
     const auto folder = program.parent_path();
     if (folder.empty() || ::access(folder.c_str(), W_OK) != 0)
         return program.string() + " cannot be replaced by this user (installed by the system's package manager?)";

@@ -12,6 +12,7 @@ PACKAGES=(
   default-jdk-headless
   fonts-material-design-icons-iconfont
   xvfb xauth
+  file
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/offline_window.h"
 #include "app/process_entry.h"
+#include "app/self_update.h"
 #include "app/sign_in_window/web_sign_in.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/profiles.h"
@@ -30,6 +31,8 @@ int run_session(int argc, char** argv) {
     if (!UtilService::instance().get_resource_path({"assets", "langs"})) {
         UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
     }
+    if (auto assets = UtilService::instance().get_resource_path({"assets"}))
+        Logger::info("Resources from " + assets->parent_path().string());
     load_icon_font();
     Theme::apply_to(application);
 
@@ -47,6 +50,7 @@ int run_session(int argc, char** argv) {
         auto* core = AppCore::instance();
         return core ? core->profiles().get_default_profile() : std::nullopt;
     });
+    App::set_update_check(&check_for_updates_at_start);
     App app(window);
     FirstPaintProbe::watch(&window);
     window.show();

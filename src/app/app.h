@@ -25,7 +25,7 @@ class VersionCard;
 class App : public WindowControl, public PageContext {
 public:
     // The update check of the self-updater, scheduled 2 s after start-up when the settings allow.
-    // Until an updater is part of the build this is empty and nothing is checked.
+    // main sets the self-updater's check (app/self_update.h); unset, nothing is checked.
     using UpdateCheck = std::function<void(App&)>;
 
     explicit App(MainWindow& page);

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/log/logger.h"
+
 namespace quelt {
 
 namespace {
@@ -41,8 +43,15 @@ bool FirstPaintProbe::eventFilter(QObject*, QEvent* event) {
         reported_ = true;
         // After this paint is done, so the figure covers a whole painted frame.
         QTimer::singleShot(0, [] {
-            std::printf("first paint after %.0f ms\n", process_age_ms());
+            // A packaged launcher pours its standard output into the log through a pipe that may
+            // not be drained before the quit: the report goes to the output the process was given.
+            char line[64];
+            const int length = std::snprintf(line, sizeof line, "first paint after %.0f ms\n", process_age_ms());
+            const int original = Logger::streams_before_capture().first;
             std::fflush(stdout);
+            if (length > 0 && ::write(original >= 0 ? original : STDOUT_FILENO, line, static_cast<size_t>(length)) < 0) {
+                Logger::warning("The first paint could not be reported");
+            }
             QCoreApplication::quit();
         });
     }

@@ -13,8 +13,8 @@ namespace {
     X(mojang_meta) X(version_manifest) X(mojang_libraries) X(mojang_resources) X(java_runtime_list) \
     X(fabric_meta) X(fabric_maven) X(quilt_meta) X(quilt_maven) X(forge_maven) X(forge_files)     \
     X(neoforge_maven) X(modrinth_api) X(curseforge_site) X(microsoft_login) X(xbox_user_auth)     \
-    X(xbox_xsts) X(game_services) X(avatar_service) X(pack_server) X(connectivity_host)   \
-    X(microsoft_device_login)
+    X(xbox_xsts) X(game_services) X(avatar_service) X(pack_server) X(connectivity_host)             \
+    X(microsoft_device_login) X(launcher_update)
 
 std::mutex g_mutex;
 std::optional<Endpoints> g_endpoints;

@@ -33,6 +33,7 @@ struct Endpoints {
     std::string microsoft_device_login = "https://www.microsoft.com/link";
     std::string avatar_service = "https://api.mineatar.io";
     std::string pack_server = QUELT_PACK_SERVER_URL "/";  // ends with "/": paths are appended as they stand
+    std::string launcher_update = QUELT_PACK_SERVER_URL "/api/mods/launcher/update";  // + "/<platform>": the build
     std::string connectivity_host = "www.msftconnecttest.com";  // answered on port 80
     int connectivity_port = 80;
 

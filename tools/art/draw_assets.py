@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the launcher's shipped pictures: assets/logo.ico, assets/img/bg.png and
-assets/img/grass_block.png. Standard library only, so it runs on a bare build machine.
+"""Draws the launcher's shipped pictures: assets/logo.ico, assets/img/logo.png (the desktop icon of
+the installed launcher), assets/img/bg.png and assets/img/grass_block.png. Standard library only,
+so it runs on a bare build machine.
 Usage: python3 tools/art/draw_assets.py [assets-folder]"""
 import math
 import random
@@ -125,6 +126,7 @@ def main():
     assets = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "assets"
     (assets / "img").mkdir(parents=True, exist_ok=True)
     (assets / "logo.ico").write_bytes(ico_bytes(64, draw_logo()))
+    (assets / "img" / "logo.png").write_bytes(png_bytes(256, 256, draw_logo(256, 2)))
     (assets / "img" / "bg.png").write_bytes(png_bytes(1280, 720, draw_background()))
     (assets / "img" / "grass_block.png").write_bytes(png_bytes(64, 64, draw_grass_block()))
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace quelt::crypto {
@@ -128,17 +129,28 @@ std::string Sha1Stream::hex_digest() {
     return to_hex(std::string_view(reinterpret_cast<char*>(out), len));
 }
 
-std::string sha1_file_hex(const std::string& path) {
+namespace {
+
+std::string file_hex(const EVP_MD* md, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
-    Sha1Stream s;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) throw std::runtime_error("digest failed");
     std::array<char, 1 << 16> buf{};
     while (in) {
         in.read(buf.data(), buf.size());
-        if (in.gcount() > 0) s.update(std::string_view(buf.data(), static_cast<size_t>(in.gcount())));
+        if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(in.gcount()));
     }
     if (in.bad()) throw std::runtime_error("cannot read " + path);
-    return s.hex_digest();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx.get(), out, &len);
+    return to_hex(std::string_view(reinterpret_cast<char*>(out), len));
 }
+
+}  // namespace
+
+std::string sha1_file_hex(const std::string& path) { return file_hex(EVP_sha1(), path); }
+std::string sha256_file_hex(const std::string& path) { return file_hex(EVP_sha256(), path); }
 
 }  // namespace quelt::crypto

@@ -34,7 +34,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// SHA-1 of a file's content as lower-case hex; throws std::runtime_error when unreadable.
+// SHA-1 and SHA-256 of a file's content as lower-case hex, read in pieces; throw
+// std::runtime_error when the file cannot be read.
 std::string sha1_file_hex(const std::string& path);
+std::string sha256_file_hex(const std::string& path);
 
 }  // namespace quelt::crypto

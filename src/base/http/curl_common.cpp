@@ -66,6 +66,12 @@ void apply_common_options(CURL* easy, const std::string& url, bool follow_redire
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
 }
 
+std::uint64_t announced_length(CURL* easy) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return 0;
+    return static_cast<std::uint64_t>(length);
+}
+
 std::string curl_failure_text(CURLcode code, const char* error_buffer) {
     if (error_buffer != nullptr && error_buffer[0] != '\0') return error_buffer;
     return curl_easy_strerror(code);

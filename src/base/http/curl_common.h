@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace quelt::http::detail {
@@ -31,6 +32,9 @@ private:
     std::chrono::duration<double> limit_;
     std::chrono::steady_clock::time_point last_;
 };
+
+// The body size the current answer of `easy` announced (Content-Length), 0 when it gave none.
+std::uint64_t announced_length(CURL* easy);
 
 // The text of a failed transfer: curl's detailed message when it left one, else the generic one.
 std::string curl_failure_text(CURLcode code, const char* error_buffer);

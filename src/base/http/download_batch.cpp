@@ -51,6 +51,7 @@ struct Transfer {
     std::string post_body;
     char error_buffer[CURL_ERROR_SIZE] = {};
     std::uint64_t* batch_bytes = nullptr;
+    std::uint64_t* batch_announced = nullptr;
 
     explicit Transfer(double idle_seconds) : idle(idle_seconds) {}
     ~Transfer() {
@@ -69,6 +70,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     transfer.idle.touch();
+    if (transfer.received == 0 && length > 0) *transfer.batch_announced += detail::announced_length(transfer.easy);
     if (transfer.limit && transfer.received + length > *transfer.limit) {
         // More than expected can never pass the size check: stop now instead of filling the disk.
         transfer.received += length;
@@ -177,6 +179,7 @@ private:
         transfer->index = index;
         transfer->limit = item.expected_size;
         transfer->batch_bytes = &progress_.bytes_received;
+        transfer->batch_announced = &progress_.bytes_announced;
         try {
             stdfs::create_directories(item.destination.parent_path());
             transfer->temporary = fs::temporary_sibling(item.destination);

@@ -56,6 +56,7 @@ struct DownloadProgress {
     size_t items_done = 0;  // skipped, downloaded or failed so far
     size_t items_total = 0;
     std::uint64_t bytes_received = 0;  // body bytes of every transfer of this batch so far
+    std::uint64_t bytes_announced = 0;  // sizes the answers announced (Content-Length) so far; 0: none did
 };
 
 struct DownloadOptions {

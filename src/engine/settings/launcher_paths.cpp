@@ -50,6 +50,21 @@ bool lies_within(const std::filesystem::path& inner, const std::filesystem::path
 
 }  // namespace
 
+std::filesystem::path per_user_data_dir() {
+    const std::filesystem::path data = env_value("XDG_DATA_HOME");
+    if (data.is_absolute()) return data / "QueltLauncher";
+    const std::string home = env_value("HOME");
+    return std::filesystem::path(home.empty() ? "/tmp" : home) / ".local" / "share" / "QueltLauncher";
+}
+
+std::optional<std::filesystem::path> system_install_base(const std::filesystem::path& exe_dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(exe_dir.parent_path() / "share" / "queltlauncher", ec)) return std::nullopt;
+    // The package manager owns /usr, even for root: the game and the settings never go there.
+    if (!lies_within(exe_dir, "/usr") && ::access(exe_dir.c_str(), W_OK) == 0) return std::nullopt;
+    return per_user_data_dir();
+}
+
 std::filesystem::path expand_and_canonicalise(const std::string& text) {
     auto p = expand_home(text);
     std::error_code ec;
@@ -70,6 +85,7 @@ std::filesystem::path LauncherPaths::detect_app_dir() {
     auto source_root = canonical_or_same(QUELT_SOURCE_DIR);
     if (lies_within(dir, source_root)) return source_root;
 #endif
+    if (auto per_user = system_install_base(dir)) return *per_user;
     return dir;
 }
 

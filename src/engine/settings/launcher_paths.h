@@ -17,12 +17,20 @@ struct LauncherPaths {
     // The same detection with the base folder given (what `detect` does after finding it).
     static LauncherPaths for_app_dir(const std::filesystem::path& app_dir);
     // The base folder alone: QVR_APP_BASE, else APPIMAGE's folder, else the executable's folder
-    // (the source tree's root when the executable was built inside it).
+    // (the source tree's root when the executable was built inside it; the per-user folder of
+    // system_install_base for a system-wide install).
     static std::filesystem::path detect_app_dir();
 };
 
 constexpr const char* OVERRIDE_FILE_NAME = ".queltlauncher-paths.json";
 constexpr const char* OVERRIDE_KEY = "minecraft_game_dir";
+
+// The base folder of a launcher installed for the whole system (its resources in
+// share/queltlauncher beside its bin folder `exe_dir`, which lies under /usr or cannot be
+// written): the user's own per_user_data_dir(). No value for any other executable folder.
+std::optional<std::filesystem::path> system_install_base(const std::filesystem::path& exe_dir);
+// $XDG_DATA_HOME/QueltLauncher when that is an absolute path, else ~/.local/share/QueltLauncher.
+std::filesystem::path per_user_data_dir();
 
 // "~" expanded, made absolute and canonical; a path that cannot be canonicalised is kept.
 std::filesystem::path expand_and_canonicalise(const std::string& text);

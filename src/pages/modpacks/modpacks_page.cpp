@@ -95,7 +95,8 @@ void ModpacksPage::search(const std::string& query) {
 
 void ModpacksPage::start_search() {
     const int generation = paging_.start_search();
-    grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")));
+    grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")),
+                         static_cast<int>(Theme::number("home_card_size")));
     scroll_->setWidget(grid_);  // the old grid and its cards go
     content_->setCurrentIndex(0);
     run_in_background(this, [query = search_query_, limit = paging_.page_size()] { return fetch_page(query, 0, limit); },

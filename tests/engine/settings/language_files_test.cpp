@@ -55,7 +55,8 @@ const std::set<std::string> ALL_KEYS = {
     "settings_title", "show_queltcraft_versions", "syncing_files", "syncing_files_check",
     "syncing_files_complete", "update_available_message", "update_available_title", "update_complete",
     "update_download_failed", "update_downloading", "update_failed", "update_mod",
-    "update_prepare_failed", "update_ready_message", "update_ready_title", "updating_mod",
+    "update_prepare_failed", "update_ready_message", "update_ready_title", "update_verify_failed",
+    "updating_mod",
     "version_copy_error", "version_copy_success", "version_deleted", "version_exists",
     "version_icon_hint", "version_install_error", "version_install_success",
     "version_integrity_check_failed", "version_name_label", "version_not_found",
@@ -119,7 +120,7 @@ json load_language(const std::string& code) {
 }
 
 TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
-    ASSERT_EQ(ALL_KEYS.size(), 206u);
+    ASSERT_EQ(ALL_KEYS.size(), 207u);
     const std::regex brace_or_field(R"(\{(\w*)\}|[{}])");
     for (const char* code : {"en_US", "uk_UA"}) {
         SCOPED_TRACE(code);

@@ -102,3 +102,25 @@ TEST(LauncherPaths, AbsoluteOverrideIsTakenAsIs) {
 
 }  // namespace
 }  // namespace quelt
+
+namespace quelt {
+namespace {
+
+TEST(LauncherPaths, OnlyASystemWideInstallKeepsItsDataPerUser) {
+    test::TempDir dir;
+    EnvGuard env;
+    env.set("XDG_DATA_HOME", (dir / "data").c_str());
+    EXPECT_EQ(per_user_data_dir(), dir / "data" / "QueltLauncher");
+    env.set("XDG_DATA_HOME", "relative/data");  // not absolute: ignored, as the XDG rules say
+    env.set("HOME", (dir / "home").c_str());
+    EXPECT_EQ(per_user_data_dir(), dir / "home" / ".local" / "share" / "QueltLauncher");
+
+    // An unpacked archive the user can write keeps its data beside the program, as a build does.
+    std::filesystem::create_directories(dir / "unpacked" / "bin");
+    EXPECT_FALSE(system_install_base(dir / "unpacked" / "bin").has_value());
+    std::filesystem::create_directories(dir / "unpacked" / "share" / "queltlauncher");
+    EXPECT_FALSE(system_install_base(dir / "unpacked" / "bin").has_value());
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,82 @@
+#include "engine/updater/update_download.h"
+
+#include <system_error>
+
+#include "base/crypto/digest.h"
+#include "base/http/download_batch.h"
+#include "base/log/logger.h"
+
+namespace quelt {
+namespace {
+
+// Why a delivered file may not be handed over, or no value when it may.
+std::optional<std::string> digest_problem(const std::filesystem::path& file, const DownloadCandidate& candidate,
+                                          const std::map<std::string, std::string>& digests) {
+    const auto expected = digests.find(candidate.platform);
+    if (expected == digests.end()) return "the server published no SHA-256 for \"" + candidate.platform + "\"";
+    std::string actual;
+    try {
+        actual = crypto::sha256_file_hex(file.string());
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    if (actual != expected->second) return "SHA-256 mismatch: expected " + expected->second + ", got " + actual;
+    return std::nullopt;
+}
+
+}  // namespace
+
+UpdateDownload download_update(const std::vector<DownloadCandidate>& candidates,
+                               const std::optional<std::map<std::string, std::string>>& digests,
+                               const std::filesystem::path& folder, const std::string& suffix,
+                               const UpdateProgress& progress) {
+    UpdateDownload result;
+    if (candidates.empty()) result.last_error = "no download address";
+    for (size_t index = 0; index < candidates.size(); ++index) {
+        const DownloadCandidate& candidate = candidates[index];
+        Logger::info("Downloading update from " + candidate.url);
+        auto fail = [&](const std::string& error) {
+            result.last_error = error;
+            Logger::warning("Failed to download from " + candidate.url + ": " + error);
+        };
+        if (!is_trusted_update_address(candidate.url)) {
+            fail("updates are only taken over https");
+            continue;
+        }
+        const auto destination = folder / ("update-" + std::to_string(index + 1) + suffix);
+        http::DownloadOptions options{
+            .max_connections = 1,
+            .max_attempts = 1,  // the next candidate is the retry
+            .skip_existing = false,
+            .connect_timeout = UPDATE_DOWNLOAD_TIMEOUT_SEC,
+            .idle_timeout = UPDATE_DOWNLOAD_TIMEOUT_SEC,
+        };
+        if (progress) {
+            options.on_bytes = [&progress](const http::DownloadProgress& p) {
+                if (p.bytes_announced != 0) progress(p.bytes_received, p.bytes_announced);
+            };
+        }
+        const auto summary = http::download_all({{.url = candidate.url, .destination = destination}}, options);
+        if (!summary.ok()) {
+            fail(summary.results.front().cause);
+            continue;
+        }
+        if (digests) {
+            if (auto problem = digest_problem(destination, candidate, *digests)) {
+                std::error_code ignored;
+                std::filesystem::remove(destination, ignored);
+                result.refused = true;
+                fail(*problem + "; the file was deleted");
+                continue;
+            }
+        }
+        Logger::info("Update downloaded to " + destination.string());
+        result.file = destination;
+        result.platform = candidate.platform;
+        return result;
+    }
+    Logger::error("Failed to download update: " + result.last_error);
+    return result;
+}
+
+}  // namespace quelt

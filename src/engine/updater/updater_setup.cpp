@@ -1,0 +1,52 @@
+#include "engine/updater/updater_setup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "base/endpoints.h"
+#include "base/launcher_identity.h"
+#include "engine/settings/util_service.h"
+
+namespace quelt {
+
+std::string _detect_platform() {
+#if defined(_WIN32)
+    return "windows";
+#elif defined(__APPLE__)
+    return "macosx";
+#elif defined(__linux__)
+    return "linux";
+#else
+    return "unknown";
+#endif
+}
+
+std::optional<std::filesystem::path> _resolve_appimage_path(const char* appimage_variable) {
+    if (appimage_variable == nullptr || *appimage_variable == '\0') return std::nullopt;
+    const std::filesystem::path given(appimage_variable);
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(given, error);  // made absolute, links resolved
+    return error ? given : resolved;
+}
+
+UpdaterSetup UpdaterSetup::for_running_launcher(bool packaged) {
+    UpdaterSetup setup;
+    setup.current_version = LAUNCHER_VERSION;
+    setup.platform = _detect_platform();
+    if (setup.platform == "linux") setup.appimage_path = _resolve_appimage_path(std::getenv("APPIMAGE"));
+    std::error_code error;
+    setup.executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    setup.packaged = packaged;
+    setup.process_id = static_cast<long>(::getpid());
+    setup.temp_root = std::filesystem::temp_directory_path(error);
+    if (error) setup.temp_root = "/tmp";
+    // The first resource root holds the scripts; no other place is searched for them.
+    const auto assets = UtilService::instance().get_resource_path({"assets"});
+    setup.script_root = (assets ? *assets : UtilService::instance().paths().app_dir / "assets") / "updater";
+    setup.check_url = endpoints().launcher_update;
+    return setup;
+}
+
+}  // namespace quelt

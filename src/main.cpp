@@ -3,13 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/app_texts.h"
-#include "app/first_paint_probe.h"
-#include "app/main_window.h"
-#include "app/offline_window.h"
 #include "app/process_entry.h"
-#include "engine/session/app_core.h"
+#include "app/startup_flow.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
@@ -28,22 +23,8 @@ int run_session(int argc, char** argv) {
     load_icon_font();
     application.setStyleSheet(Theme::style_sheet());
 
-    if (!UtilService::instance().check_connection()) {
-        Logger::warning("No internet connection detected");
-        OfflineWindow offline;
-        offline.show();
-        return application.exec();
-    }
-    Logger::info("Internet connection available, starting app");
-    AppTexts texts;
-    MainWindow window(texts, [] {
-        auto* core = AppCore::instance();
-        return core ? core->get_default_profile_data() : std::nullopt;
-    });
-    App app(window);
-    FirstPaintProbe::watch(&window);
-    window.show();
-    app.run();
+    StartupFlow flow;
+    flow.begin(UtilService::instance().check_connection());
     return application.exec();
 }
 

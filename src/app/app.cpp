@@ -27,7 +27,7 @@ App::UpdateCheck& update_check() {
 
 }  // namespace
 
-App::App(MainWindow& page) : page_(page) { build(); }
+App::App(MainWindow& page, StartMode mode) : page_(page), mode_(mode) { build(); }
 
 App::~App() {
     // The window's ports die with it; workers still running (an install, a start) must not reach them.
@@ -52,6 +52,8 @@ void App::build() {
         .install_session = &page_.install_session(),
         .window = this,
     });
+    // Set before the first page, so the home page asks no server for its pack list.
+    core_->set_offline(mode_ == StartMode::Offline);
     version_card_ = std::make_unique<VersionCard>();
     java_versions_ = std::make_shared<JavaVersions>();
     page_.set_page_context(this);
@@ -129,6 +131,7 @@ JavaList App::java_versions() const {
 }
 
 void App::start_token_warm_up() {
+    if (core_->is_offline()) return;
     // Refreshes the default account's tokens ahead of the first launch; the answer is not needed.
     run_in_background(&page_, [core = core_] {
         try {
@@ -140,7 +143,7 @@ void App::start_token_warm_up() {
 }
 
 void App::schedule_update_check() {
-    update_check_scheduled_ = should_check_updates(core_->config());
+    update_check_scheduled_ = !core_->is_offline() && should_check_updates(core_->config());
     if (!update_check_scheduled_) return;
     QPointer<MainWindow> window(&page_);
     QTimer::singleShot(UPDATE_CHECK_DELAY_MS, &page_, [this, window] {

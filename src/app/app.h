@@ -21,13 +21,17 @@ namespace quelt {
 class MainWindow;
 class VersionCard;
 
+// Online: the usual run. Offline: the player went on without the internet at start, so nothing
+// reaches for it by itself: no pack list, no update check, no token refresh.
+enum class StartMode { Online, Offline };
+
 class App : public WindowControl, public PageContext {
 public:
     // The update check of the self-updater, scheduled 2 s after start-up when the settings allow.
     // Until an updater is part of the build this is empty and nothing is checked.
     using UpdateCheck = std::function<void(App&)>;
 
-    explicit App(MainWindow& page);
+    explicit App(MainWindow& page, StartMode mode = StartMode::Online);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -73,6 +77,7 @@ private:
     void schedule_update_check();
 
     MainWindow& page_;
+    StartMode mode_;
     std::shared_ptr<AppCore> core_;
     std::unique_ptr<VersionCard> version_card_;
     // Shared with the scan worker, which may outlive this object at exit.

@@ -11,13 +11,14 @@ namespace quelt {
 
 namespace stdfs = std::filesystem;
 
-CopyNameRefused::CopyNameRefused(std::string key, const std::string& name)
-    : std::runtime_error("The name '" + name + "' cannot be used for a copy (" + key + ")"), key_(std::move(key)) {}
+CopyNameRefused::CopyNameRefused(NameProblem problem, const std::string& name)
+    : std::runtime_error("The name '" + name + "' cannot be used for a copy (" + problem.key + ")"),
+      problem_(std::move(problem)) {}
 
 Version copy_version(const Version& source, const std::string& typed_name, const std::string& type) {
     Versions& catalogue = Versions::instance();
     const std::string name = trim_whitespace(typed_name);
-    if (auto problem = new_name_problem(name, catalogue.all())) throw CopyNameRefused(problem->key, name);
+    if (auto problem = new_name_problem(name, catalogue.all())) throw CopyNameRefused(*problem, name);
 
     const std::string key = UtilService::normalize_string(name);
     Version copy(key, copy_record_data(source, name, type, key));
@@ -32,7 +33,9 @@ Version copy_version(const Version& source, const std::string& typed_name, const
         stdfs::path used(*record.path);
         if (used.is_relative()) used = game_dir / used;
         const auto below = stdfs::weakly_canonical(used).lexically_relative(stdfs::weakly_canonical(target));
-        if (!below.empty() && *below.begin() != "..") throw CopyNameRefused("version_name_unavailable", name);
+        if (!below.empty() && *below.begin() != "..") {
+            throw CopyNameRefused(NameProblem{"version_key_taken", record.name, key}, name);
+        }
     }
     std::error_code missing;
     if (stdfs::is_directory(from, missing)) {

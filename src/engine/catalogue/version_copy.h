@@ -5,17 +5,18 @@
 #include <string>
 
 #include "engine/catalogue/version.h"
+#include "engine/views/version_dialog_rules.h"
 
 namespace quelt {
 
-// A name the copy must not take; `key()` is the translation key of the reason.
+// A name the copy must not take: the reason as the dialogs tell it.
 class CopyNameRefused : public std::runtime_error {
 public:
-    CopyNameRefused(std::string key, const std::string& name);
-    const std::string& key() const { return key_; }
+    CopyNameRefused(NameProblem problem, const std::string& name);
+    const NameProblem& problem() const { return problem_; }
 
 private:
-    std::string key_;
+    NameProblem problem_;
 };
 
 // The name is checked again against the catalogue as it is now (another window may have added a

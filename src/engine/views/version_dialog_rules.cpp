@@ -68,13 +68,17 @@ std::optional<NameProblem> new_name_problem(const std::string& name, const std::
         if (record.name == name) return NameProblem{"version_exists", record.name};
     }
     const std::string key = UtilService::normalize_string(name);
-    if (is_shared_folder_name(key)) return NameProblem{"version_name_unavailable", {}};
+    if (is_shared_folder_name(key)) return NameProblem{"version_name_unavailable", {}, key};
     for (const auto& record : records) {
         if (record.version_id == key || relative_top_folder(record) == key) {
-            return NameProblem{"version_name_unavailable", record.name};
+            return NameProblem{"version_key_taken", record.name, key};
         }
     }
     return std::nullopt;
+}
+
+std::string name_problem_text(const TextLookup& texts, const NameProblem& problem, const std::string& name) {
+    return texts.trans(problem.key, {{"name", name}, {"key", problem.folder_key}, {"existing", problem.existing_name}});
 }
 
 std::pair<std::string, std::string> copy_client_and_loader(const Version& source, const std::string& type) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_lookup.h"
 #include "engine/catalogue/version.h"
 
 namespace quelt {
@@ -28,14 +29,19 @@ std::vector<TypeOption> type_options(const std::vector<TypeOption>& loaders, Ver
 bool is_shared_folder_name(const std::string& key);
 
 struct NameProblem {
-    std::string key;  // translation key: "fill_all_fields", "version_exists", "version_name_unavailable"
+    // translation key: "fill_all_fields", "version_exists" (named `name`), "version_key_taken"
+    // (`name`, `key`, `existing`) or "version_name_unavailable" (`name`)
+    std::string key;
     std::string existing_name;  // the record that holds the name or folder, when one does
+    std::string folder_key;     // the folder the name needs
 };
 
 // Why `name` cannot be a new version's name, or no value. A name of an existing record is taken;
 // so is a name whose folder key an existing record holds (another spelling of its name), one
 // whose key is a shared folder name, and one whose key another record's game folder uses.
 std::optional<NameProblem> new_name_problem(const std::string& name, const std::vector<Version>& records);
+// The problem as the player reads it.
+std::string name_problem_text(const TextLookup& texts, const NameProblem& problem, const std::string& name);
 
 // The client and launch version id a copy of `source` gets when it becomes `type` (pack sources
 // only; any other source keeps its own).

@@ -80,7 +80,7 @@ void VersionCopyModal::copy_version() {
     const std::string name = trim_whitespace(version_name_->value().toStdString());
     if (auto problem = new_name_problem(name, app_.core().versions().all())) {
         // The dialog stays open so the name can be changed.
-        app_.alert().show_alert(app_.trans(problem->key, {{"name", name}}));
+        app_.alert().show_alert(name_problem_text(app_.core().texts(), *problem, name));
         return;
     }
     const std::string type =
@@ -97,7 +97,7 @@ void VersionCopyModal::copy_version() {
                 Logger::error("Failed to copy version " + source.name + ": " + error.what());
                 const auto* refused = dynamic_cast<const CopyNameRefused*>(&error);
                 const std::string text =
-                    refused ? core->trans(refused->key(), {{"name", name}})
+                    refused ? name_problem_text(core->texts(), refused->problem(), name)
                             : core->trans("version_copy_error", {{"version", source.name}, {"error", error.what()}});
                 core->alert().show_alert(text, true);
                 core->progressbar().installation_complete(text);

@@ -116,8 +116,9 @@ void VersionInstallModal::create_version() {
     try {
         // A name that only differs by spelling from a version's would share its folder.
         core.versions().check_key_free(Version(name));
-    } catch (const VersionKeyTaken&) {
-        app_.alert().show_alert(app_.trans("version_name_unavailable", {{"name", name}}));
+    } catch (const VersionKeyTaken& taken) {
+        app_.alert().show_alert(
+            name_problem_text(app_.core().texts(), {"version_key_taken", taken.existing_name(), taken.key()}, name));
         close_modal();
         return;
     }

@@ -40,14 +40,14 @@ TEST(VersionDialogRules, NamesThatWouldTakeAnotherVersionsFolderOrASharedOneAreR
     const std::vector<Case> cases = {
         {"   ", "fill_all_fields"},
         {"Survival", "version_exists"},
-        {"survival", "version_name_unavailable"},  // another spelling of a taken key
-        {"SURVIVAL", "version_name_unavailable"},
+        {"survival", "version_key_taken"},  // another spelling of a taken key
+        {"SURVIVAL", "version_key_taken"},
         {"Versions", "version_name_unavailable"},
         {"libraries", "version_name_unavailable"},
         {"Games", "version_name_unavailable"},
         {"runtime", "version_name_unavailable"},
         {"assets", "version_name_unavailable"},
-        {"Creative World", "version_name_unavailable"},  // another record's game folder
+        {"Creative World", "version_key_taken"},  // another record's game folder
         {"Survival (Copy)", std::nullopt},
         {"Versions 2", std::nullopt},
     };

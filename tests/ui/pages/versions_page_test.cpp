@@ -154,6 +154,7 @@ TEST(VersionsPage, CopyTakesTheFolderAlongAndRefusesAFolderThatIsTaken) {
     click(modal, "modal_confirm");
     EXPECT_TRUE(modal->isVisible());
     ASSERT_TRUE(pump_until([&] { return harness.alerted("cannot be used"); }));
+    EXPECT_TRUE(harness.alerted("which the version \"Survival\" already uses"));
 
     modal->version_name()->set_value("Modded Two");
     click(modal, "modal_confirm");
@@ -235,7 +236,7 @@ TEST(VersionsPage, InstallDialogRefusesEmptyFieldsAndTakenNames) {
     ASSERT_TRUE(pump_until([&] { return modal->version_select()->count() > 0; }, 10000));
     modal->version_name()->set_value("SURVIVAL");
     click(modal, "modal_confirm");
-    ASSERT_TRUE(pump_until([&] { return harness.alerted("cannot be used"); }));
+    ASSERT_TRUE(pump_until([&] { return harness.alerted("which the version \"Survival\" already uses"); }));
     EXPECT_EQ(harness.app->core().versions().get("survival")->name, "Survival");
 }
 

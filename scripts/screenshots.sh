@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELT_BUILD_DIR:-$root/build/release}
-shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_mods_screenshots)
+shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_mods_screenshots quelt_versions_screenshots)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target "${shots[@]}"
 mkdir -p "$root/docs/screenshots"

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/app_texts.h"
-#include "app/first_paint_probe.h"
-#include "app/main_window.h"
-#include "app/offline_window.h"
 #include "app/process_entry.h"
 #include "app/self_update.h"
 #include "app/sign_in_window/web_sign_in.h"
+#include "app/startup_flow.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/profiles.h"
 #include "engine/settings/util_service.h"
@@ -36,25 +32,9 @@ int run_session(int argc, char** argv) {
     load_icon_font();
     Theme::apply_to(application);
 
-    if (!UtilService::instance().check_connection()) {
-        Logger::warning("No internet connection detected");
-        OfflineWindow offline;
-        offline.show();
-        return application.exec();
-    }
-    Logger::info("Internet connection available, starting app");
-    AppTexts texts;
-    // The shell only shows the default profile: the store's record, never a token refresh (which
-    // would reach the network from the GUI thread).
-    MainWindow window(texts, [] {
-        auto* core = AppCore::instance();
-        return core ? core->profiles().get_default_profile() : std::nullopt;
-    });
     App::set_update_check(&check_for_updates_at_start);
-    App app(window);
-    FirstPaintProbe::watch(&window);
-    window.show();
-    app.run();
+    StartupFlow flow;
+    flow.begin(UtilService::instance().check_connection());
     return application.exec();
 }
 

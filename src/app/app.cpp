@@ -35,7 +35,7 @@ std::filesystem::path& sign_in_runner() {
 
 }  // namespace
 
-App::App(MainWindow& page) : page_(page) { build(); }
+App::App(MainWindow& page, StartMode mode) : page_(page), mode_(mode) { build(); }
 
 App::~App() {
     // The window's ports die with it; workers still running (an install, a start) must not reach them.
@@ -70,6 +70,8 @@ void App::build() {
         .install_session = &page_.install_session(),
         .window = this,
     });
+    // Set before the first page, so the home page asks no server for its pack list.
+    core_->set_offline(mode_ == StartMode::Offline);
     core_->auth().set_prompts(std::make_shared<WindowSignInPrompts>(core_->texts(), page_.alert(), &page_));
     {
         std::lock_guard lock(sign_in_runner_mutex);
@@ -152,6 +154,7 @@ JavaList App::java_versions() const {
 }
 
 void App::start_token_warm_up() {
+    if (core_->is_offline()) return;
     // Refreshes the default account's tokens ahead of the first launch; the answer is not needed.
     run_in_background(&page_, [core = core_] {
         try {
@@ -163,7 +166,7 @@ void App::start_token_warm_up() {
 }
 
 void App::schedule_update_check() {
-    update_check_scheduled_ = should_check_updates(core_->config());
+    update_check_scheduled_ = !core_->is_offline() && should_check_updates(core_->config());
     if (!update_check_scheduled_) return;
     QPointer<MainWindow> window(&page_);
     QTimer::singleShot(UPDATE_CHECK_DELAY_MS, &page_, [this, window] {

@@ -22,13 +22,17 @@ namespace quelt {
 class MainWindow;
 class VersionCard;
 
+// Online: the usual run. Offline: the player went on without the internet at start, so nothing
+// reaches for it by itself: no pack list, no update check, no token refresh.
+enum class StartMode { Online, Offline };
+
 class App : public WindowControl, public PageContext {
 public:
     // The update check of the self-updater, scheduled 2 s after start-up when the settings allow.
     // main sets the self-updater's check (app/self_update.h); unset, nothing is checked.
     using UpdateCheck = std::function<void(App&)>;
 
-    explicit App(MainWindow& page);
+    explicit App(MainWindow& page, StartMode mode = StartMode::Online);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -79,6 +83,7 @@ private:
     void schedule_update_check();
 
     MainWindow& page_;
+    StartMode mode_;
     std::shared_ptr<AppCore> core_;
     std::unique_ptr<VersionCard> version_card_;
     // Shared with the scan worker, which may outlive this object at exit.

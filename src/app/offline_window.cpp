@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
+#include "ui/kit/el_button.h"
 #include "ui/window_placement.h"
 #include "ui/theme/theme.h"
 
@@ -21,7 +22,20 @@ OfflineWindow::OfflineWindow(QWidget* parent) : QWidget(parent) {
     auto* text = new QLabel(QStringLiteral("Internet is not available. Please check your connection."), this);
     text->setObjectName(QStringLiteral("offline_message"));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("error"))));
+    auto* hint = new QLabel(QStringLiteral("The versions already installed can still be played."), this);
+    hint->setObjectName(QStringLiteral("offline_hint"));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("text_secondary"))));
+    auto* go_on = ElButton::create({.icon = QStringLiteral("wifi_off"),
+                                    .on_click = [this] { emit continue_offline(); },
+                                    .text = QStringLiteral("Continue offline")},
+                                   this);
+    go_on->setObjectName(QStringLiteral("continue_offline"));
+    column->addStretch();
     column->addWidget(text, 0, Qt::AlignCenter);
+    column->addWidget(hint, 0, Qt::AlignCenter);
+    column->addSpacing(12);
+    column->addWidget(go_on, 0, Qt::AlignCenter);
+    column->addStretch();
 }
 
 }  // namespace quelt

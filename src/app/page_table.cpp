@@ -7,6 +7,9 @@
 #include "pages/profiles/profiles_page.h"
 #include "pages/modpacks/modpacks_page.h"
 #include "pages/mods/mods_manager_page.h"
+#include "pages/settings/settings_page.h"
+#include "pages/version_settings/version_settings_page.h"
+#include "pages/versions/versions_page.h"
 
 namespace quelt {
 
@@ -16,14 +19,17 @@ QWidget* make_home(PageContext& context, const std::string&) { return new Home(c
 QWidget* make_profiles(PageContext& context, const std::string&) { return new ProfilesPage(context); }
 QWidget* make_modpacks(PageContext& context, const std::string&) { return new ModpacksPage(context); }
 QWidget* make_mods(PageContext& context, const std::string& version_key) { return new ModsManagerPage(context, version_key); }
+QWidget* make_versions(PageContext& context, const std::string&) { return new VersionsPage(context); }
+QWidget* make_settings(PageContext& context, const std::string&) { return new SettingsPage(context); }
+QWidget* make_version_settings(PageContext& context, const std::string& key) { return new VersionSettingsPage(context, key); }
 
 const std::array<PageEntry, 7> PAGES = {{
     {PageId::Home, 0, "home", "home_title", false, make_home},
-    {PageId::Versions, 1, "layers", "version_title", false, nullptr},
+    {PageId::Versions, 1, "layers", "version_title", false, make_versions},
     {PageId::Modpacks, 2, "webhook", "modpacks_title", false, make_modpacks},
-    {PageId::Settings, 3, "settings", "settings_title", true, nullptr},
+    {PageId::Settings, 3, "settings", "settings_title", true, make_settings},
     {PageId::Profiles, -1, "supervised_user_circle", "profile_title", false, make_profiles},
-    {PageId::VersionSettings, -1, "tune", "version_settings_title", false, nullptr},
+    {PageId::VersionSettings, -1, "tune", "version_settings_title", false, make_version_settings},
     {PageId::Mods, -1, "extension", "mods_manager_title", false, make_mods},
 }};
 

@@ -2,6 +2,7 @@
 // The small interfaces through which the engine reaches the user. The window implements them
 // with Qt (posting to the GUI thread, so they are callable from any thread); the command line
 // prints to the terminal; tests record the calls.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ public:
     virtual void hide() = 0;
     // Forgets that the user closed the overlay, so the next show opens it again.
     virtual void reset_closed_manually() = 0;
+    // Bytes of the transfer under way: `done` of `total`. The bar follows the data rather than the
+    // file count, and the amount and speed are told beside the status. A front end without a
+    // place for them ignores them.
+    virtual void update_bytes(std::uint64_t done, std::uint64_t total) {}
 };
 
 // Notices, warnings and yes/no questions.

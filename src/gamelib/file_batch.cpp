@@ -1,5 +1,7 @@
 #include "gamelib/file_batch.h"
 
+#include <algorithm>
+
 #include "gamelib/errors.h"
 
 namespace quelt::gamelib {
@@ -20,8 +22,16 @@ void run_file_batch(const std::string& status, const std::vector<http::DownloadI
     if (items.empty()) return;
     http::DownloadOptions options;
     options.max_connections = DOWNLOAD_CONNECTIONS;
-    options.on_item = [&](size_t, const http::DownloadResult&, const http::DownloadProgress& progress) {
+    // The bytes to fetch are the sizes of the files that are not already in place; skips are
+    // settled before the first transfer starts, so the total is known once data flows.
+    std::uint64_t total = 0;
+    for (const auto& item : items) total += item.expected_size.value_or(0);
+    options.on_item = [&](size_t index, const http::DownloadResult& result, const http::DownloadProgress& progress) {
+        if (result.outcome == http::DownloadOutcome::Skipped) total -= std::min(total, items[index].expected_size.value_or(0));
         callbacks.progress(static_cast<int64_t>(progress.items_done));
+    };
+    options.on_bytes = [&](const http::DownloadProgress& progress) {
+        if (total > 0) callbacks.bytes(progress.bytes_received, total);
     };
     auto summary = http::download_all(items, options);
     if (summary.ok()) return;

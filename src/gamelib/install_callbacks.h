@@ -13,6 +13,8 @@ struct InstallCallbacks {
     std::function<void(const std::string& status)> set_status = {};
     std::function<void(int64_t count, std::optional<int64_t> maximum)> set_progress = {};
     std::function<void(int64_t maximum)> set_max = {};
+    // Bytes of a batch of downloads so far and in all (the files it has to fetch).
+    std::function<void(std::uint64_t done, std::uint64_t total)> set_bytes = {};
 
     void status(const std::string& text) const {
         if (set_status) set_status(text);
@@ -22,6 +24,9 @@ struct InstallCallbacks {
     }
     void max(int64_t maximum) const {
         if (set_max) set_max(maximum);
+    }
+    void bytes(std::uint64_t done, std::uint64_t total) const {
+        if (set_bytes) set_bytes(done, total);
     }
 };
 

@@ -157,13 +157,20 @@ void Versions::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     auto existing = std::find_if(records_.begin(), records_.end(),
                                  [&](const auto& entry) { return entry.first == key; });
+    // A hand-written file may keep a record under another spelling of its key ("Survival" for
+    // "survival"); the pages know it by its key.
+    if (existing == records_.end()) {
+        existing = std::find_if(records_.begin(), records_.end(),
+                                [&](const auto& entry) { return entry.second.version_id == key; });
+    }
     if (existing == records_.end()) return;
+    const std::string file_key = existing->first;
     Version record = existing->second;
     {
         // The file entry goes first: if it cannot be written, nothing is lost.
         fs::FileLock file_lock(file_);
         json content = read_file_object();
-        content.erase(key);
+        content.erase(file_key);
         write_file_object(content);
         adopt_file_object(content);
     }

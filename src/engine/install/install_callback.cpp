@@ -70,7 +70,8 @@ gamelib::InstallCallbacks InstallCallback::get_install_callbacks() {
                 if (maximum) self->set_max(*maximum);
                 self->set_progress(count);
             },
-            [self](int64_t maximum) { self->set_max(maximum); }};
+            [self](int64_t maximum) { self->set_max(maximum); },
+            [self](std::uint64_t done, std::uint64_t total) { self->progressbar_.update_bytes(done, total); }};
 }
 
 }  // namespace quelt

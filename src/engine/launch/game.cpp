@@ -71,7 +71,8 @@ Result Game::start(Version& record) {
     if (!verify(record)) return {false, app_->trans("version_integrity_check_failed", {{"version", record.name}})};
     const auto t2 = Clock::now();
 
-    if (record.force_update) record.sync_update();
+    // Offline the pack server cannot be asked; the version starts with the files it has.
+    if (record.force_update && !app_->is_offline()) record.sync_update();
     const auto t3 = Clock::now();
 
     json options = build_launch_options(record, *profile, mc_dir_, MemoryDefaults::from(app_->config()));

@@ -11,6 +11,7 @@
 #include "base/http/download_batch.h"
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
+#include "engine/session/app_core.h"
 
 namespace quelt {
 
@@ -85,6 +86,8 @@ void QueltCraftAPI::set_clock_for_tests(std::function<Clock::time_point()> clock
 }
 
 json QueltCraftAPI::list_versions() {
+    // A run that went on offline asks no server; the list is simply empty.
+    if (auto* core = AppCore::instance(); core && core->is_offline()) return json::array();
     const auto at = now();
     {
         std::lock_guard lock(caches().mutex);

@@ -63,6 +63,10 @@ bool AppCore::is_install_session() const { return ports_->is_open(); }
 
 void AppCore::stop() { ports_->stop(); }
 
-std::optional<json> AppCore::get_default_profile_data() const { return auth_->get_default_profile_data(); }
+std::optional<json> AppCore::get_default_profile_data() const {
+    // Offline a signed-in account plays with the token and name it has; no refresh is tried.
+    if (offline_) return profiles_->get_default_profile();
+    return auth_->get_default_profile_data();
+}
 
 }  // namespace quelt

@@ -62,6 +62,11 @@ public:
     void close_install_session();
     bool is_install_session() const;
 
+    // The player went on without the internet at start: nothing reaches for the network by itself
+    // (no pack list, no pack synchronisation before a start, no token refresh).
+    void set_offline(bool offline) { offline_ = offline; }
+    bool is_offline() const { return offline_; }
+
     // Closes the window, when there is one.
     void stop();
 
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<PortSwitch> ports_;
     std::mutex session_mutex_;
     int session_depth_ = 0;
+    std::atomic<bool> offline_ = false;
     std::unique_ptr<Config> config_;
     std::unique_ptr<TextLookup> texts_;
     std::unique_ptr<Profiles> profiles_;

@@ -27,6 +27,11 @@ void PortSwitch::update_progress(double progress, double max_progress) {
     if (progress_) progress_->update_progress(progress, max_progress);
 }
 
+void PortSwitch::update_bytes(std::uint64_t done, std::uint64_t total) {
+    std::shared_lock lock(mutex_);
+    if (progress_) progress_->update_bytes(done, total);
+}
+
 void PortSwitch::installation_complete(const std::optional<std::string>& message, bool close_timer) {
     std::shared_lock lock(mutex_);
     if (progress_) progress_->installation_complete(message, close_timer);

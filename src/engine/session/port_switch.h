@@ -26,6 +26,7 @@ public:
     void installation_complete(const std::optional<std::string>& message, bool close_timer) override;
     void hide() override;
     void reset_closed_manually() override;
+    void update_bytes(std::uint64_t done, std::uint64_t total) override;
     void show_alert(const std::string& message, bool is_warning) override;
     void show_confirm(const std::string& title, const std::string& question,
                       std::function<void(bool)> callback) override;

@@ -1,6 +1,7 @@
 #include "ui/shell/progress_overlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <QEvent>
@@ -55,6 +56,15 @@ ProgressOverlay::ProgressOverlay(const TextLookup& texts, QObject* parent) : QOb
     top->addWidget(close);
     column->addLayout(top);
 
+    detail_label_ = new QLabel(sheet);
+    detail_label_->setObjectName(QStringLiteral("progress_detail"));
+    detail_label_->setAlignment(Qt::AlignCenter);
+    detail_label_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                                     .arg(css(Theme::color("text_secondary")))
+                                     .arg(Theme::number("text_size_sm")));
+    detail_label_->hide();
+    column->addWidget(detail_label_);
+
     progress_bar_ = new QProgressBar(sheet);
     progress_bar_->setRange(0, BAR_STEPS);
     progress_bar_->setTextVisible(false);
@@ -98,7 +108,7 @@ void ProgressOverlay::show(const std::string& status, double progress, double ma
 
 void ProgressOverlay::update_progress(double progress, double max_progress) {
     run([this, progress, max_progress] {
-        set_bar(progress, max_progress);
+        if (!bytes_live_) set_bar(progress, max_progress);
         refresh();
     });
 }
@@ -108,6 +118,7 @@ void ProgressOverlay::installation_complete(const std::optional<std::string>& me
         const std::string text = message && !message->empty() ? *message : texts_.trans("installation_complete");
         status_ = QString::fromStdString(text);
         if (status_label_) status_label_->setText(status_);
+        end_transfer();
         set_bar(1, 1);
         refresh();
         // Runs on the GUI thread's timer rather than a sleeping thread; a show in between
@@ -119,6 +130,7 @@ void ProgressOverlay::installation_complete(const std::optional<std::string>& me
 void ProgressOverlay::hide() {
     run([this] {
         guarded("Progress overlay hide", [this] { close_sheet(); });
+        end_transfer();
         closed_manually_ = true;
         button_shown_ = false;
         if (open_button_) open_button_->set_shown(false);
@@ -143,7 +155,37 @@ void ProgressOverlay::toggle_bottom_sheet() {
     refresh();
 }
 
+void ProgressOverlay::update_bytes(std::uint64_t done, std::uint64_t total) {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    run([this, done, total, now] {
+        if (total == 0) return;
+        if (!bytes_live_) rate_.reset();
+        bytes_live_ = true;
+        rate_.add(now, done);
+        set_bar(static_cast<double>(done), static_cast<double>(total));
+        if (detail_label_) {
+            detail_label_->setText(QString::fromStdString(transfer_text(done, total, rate_.bytes_per_second())));
+            if (detail_label_->isHidden()) {
+                detail_label_->show();
+                place_sheet();  // the sheet grows by the line
+            }
+        }
+        refresh();
+    });
+}
+
+void ProgressOverlay::end_transfer() {
+    bytes_live_ = false;
+    rate_.reset();
+    if (detail_label_) {
+        detail_label_->clear();
+        detail_label_->hide();
+    }
+}
+
 void ProgressOverlay::show_now(const QString& status, double progress, double max_progress) {
+    // A new step: the transfer line belongs to the step before.
+    end_transfer();
     status_ = status;
     if (status_label_) status_label_->setText(status);
     set_bar(progress, max_progress);

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 
 #include "base/ports.h"
+#include "engine/views/transfer_text.h"
 #include "base/text_lookup.h"
 #include "ui/shell/spinner_button.h"
 
@@ -31,6 +32,7 @@ public:
                                bool close_timer = true) override;
     void hide() override;
     void reset_closed_manually() override;
+    void update_bytes(std::uint64_t done, std::uint64_t total) override;
     void toggle_bottom_sheet();
 
     // The state as the GUI thread sees it (for the header and for tests).
@@ -38,6 +40,8 @@ public:
     bool closed_manually() const { return closed_manually_; }
     bool is_button_shown() const { return button_shown_; }
     const QString& status_text() const { return status_; }
+    // The amount and speed line under the status; empty when no transfer is under way.
+    QString detail_text() const { return detail_label_ ? detail_label_->text() : QString(); }
     double bar_value() const { return bar_; }
     SpinnerButton* open_button() const { return open_button_; }
     QWidget* bottom_sheet() const { return sheet_; }
@@ -54,6 +58,7 @@ private:
     void run(std::function<void()> work);
     void show_now(const QString& status, double progress, double max_progress);
     void set_bar(double progress, double max_progress);
+    void end_transfer();
     void open_sheet();
     void close_sheet();
     void place_sheet();
@@ -64,6 +69,10 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWidget> sheet_;
     QPointer<QLabel> status_label_;
+    QPointer<QLabel> detail_label_;
+    // While bytes are reported the bar follows them, and file counts leave it alone.
+    bool bytes_live_ = false;
+    TransferRate rate_;
     QPointer<QProgressBar> progress_bar_;
     QString status_;
     double bar_ = 0;

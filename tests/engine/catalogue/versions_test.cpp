@@ -247,6 +247,15 @@ TEST_F(VersionsTest, RemovalDeletesOnlyVersionFoldersInsideTheGameDirectory) {
     versions.remove("never-there");
 }
 
+TEST_F(VersionsTest, RemovingByKeyFindsARecordTheFileKeepsUnderAnotherSpelling) {
+    test::write_text(file(), R"({"Hand Written": {"name": "Hand Written"}, "other": {"name": "Other"}})");
+    auto& versions = open();
+    ASSERT_TRUE(versions.get("hand_written"));
+    versions.remove("hand_written");
+    EXPECT_FALSE(versions.get("hand_written"));
+    EXPECT_EQ(keys(on_disk()), std::vector<std::string>{"other"});
+}
+
 TEST_F(VersionsTest, DamagedFileCountsAsEmptyAndIsKeptAsACopyBeforeReplacing) {
     const std::string damaged = "{\"survival\": {\"name\": ";
     test::write_text(file(), damaged);

@@ -59,7 +59,7 @@ const std::set<std::string> ALL_KEYS = {
     "updating_mod",
     "version_copy_error", "version_copy_success", "version_deleted", "version_exists",
     "version_icon_hint", "version_install_error", "version_install_success",
-    "version_integrity_check_failed", "version_name_label", "version_not_found",
+    "version_integrity_check_failed", "version_name_label", "version_name_unavailable", "version_not_found",
     "version_not_installed_message", "version_section_appearance", "version_section_appearance_desc",
     "version_section_arguments", "version_section_arguments_desc", "version_section_general",
     "version_section_general_desc", "version_section_runtime", "version_section_runtime_desc",
@@ -107,6 +107,7 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"version_install_error", {"client", "version", "error"}},
     {"version_install_success", {"version"}},
     {"version_key_taken", {"name", "key", "existing"}},
+    {"version_name_unavailable", {"name"}},
     {"version_integrity_check_failed", {"version"}},
     {"version_not_installed_message", {"version"}},
     {"version_settings_title", {"version"}},
@@ -120,7 +121,7 @@ json load_language(const std::string& code) {
 }
 
 TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
-    ASSERT_EQ(ALL_KEYS.size(), 207u);
+    ASSERT_EQ(ALL_KEYS.size(), 208u);
     const std::regex brace_or_field(R"(\{(\w*)\}|[{}])");
     for (const char* code : {"en_US", "uk_UA"}) {
         SCOPED_TRACE(code);

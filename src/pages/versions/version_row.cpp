@@ -1,0 +1,76 @@
+#include "pages/versions/version_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/card/card_picture.h"
+#include "ui/kit/floating_action.h"
+#include "ui/page_context.h"
+#include "ui/theme/theme.h"
+
+namespace quelt {
+
+VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowActions actions, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("version_row"));
+    setProperty("version_id", QString::fromStdString(record.version_id));
+    setStyleSheet(QStringLiteral("QFrame#version_row { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                      .arg(css(Theme::color("bg_list")), css(Theme::color("border_color")))
+                      .arg(Theme::number("radius_sm")));
+    const int pad = static_cast<int>(Theme::number("padding_md"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(pad, pad, pad, pad);
+    row->setSpacing(static_cast<int>(Theme::number("spacing_sm")));
+
+    const int side = static_cast<int>(Theme::number("version_image_size_compact"));
+    auto* picture = new CardPicture(record.get_image(), this);
+    picture->setObjectName(QStringLiteral("version_picture"));
+    picture->setFixedSize(side, side);
+    picture->setScaledContents(true);
+    row->addWidget(picture);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(QString::fromStdString(record.name), this);
+    name->setObjectName(QStringLiteral("version_name"));
+    name->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 600; background: transparent;")
+                            .arg(css(Theme::color("text_color")))
+                            .arg(Theme::number("text_size_medium")));
+    auto* kind = new QLabel(QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")), this);
+    kind->setObjectName(QStringLiteral("version_kind"));
+    kind->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                            .arg(css(Theme::color("text_secondary")))
+                            .arg(Theme::number("text_size_xs")));
+    texts->addStretch();
+    texts->addWidget(name);
+    texts->addWidget(kind);
+    texts->addStretch();
+    row->addLayout(texts, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(static_cast<int>(Theme::number("spacing_xs")));
+    const QString key = QString::fromStdString(record.version_id);
+    const std::pair<const char*, std::function<void()>> made[] = {
+        {"play_arrow_rounded|play|action_play", actions.play},
+        {"content_copy|copy|action_copy", actions.copy},
+        {"extension|manage_mods|action_mods", actions.mods},
+        {"folder|open_directory|action_folder", actions.open_folder},
+        {"edit|edit|action_edit", actions.edit},
+        {"delete|delete|action_delete", actions.remove},
+    };
+    for (const auto& [spec, on_click] : made) {
+        const QStringList parts = QString::fromLatin1(spec).split('|');
+        auto* button = FloatingAction::create({.key = parts[2],
+                                               .icon = parts[0],
+                                               .on_click = on_click,
+                                               .tooltip_message = QString::fromStdString(context.trans(parts[1].toStdString())),
+                                               .data = key,
+                                               .mini = true},
+                                              this);
+        buttons->addWidget(button);
+    }
+    row->addLayout(buttons);
+}
+
+}  // namespace quelt

@@ -1,0 +1,160 @@
+#include "pages/versions/versions_page.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "base/log/logger.h"
+#include "engine/catalogue/versions.h"
+#include "engine/session/app_core.h"
+#include "engine/settings/util_service.h"
+#include "pages/versions/version_copy_modal.h"
+#include "pages/versions/version_install_modal.h"
+#include "pages/versions/version_row.h"
+#include "ui/background_work.h"
+#include "ui/kit/el_button.h"
+#include "ui/page_context.h"
+#include "ui/shell/alert.h"
+#include "ui/shell/footer.h"
+#include "ui/shell/header.h"
+#include "ui/theme/theme.h"
+
+namespace quelt {
+
+VersionsPage::VersionsPage(PageContext& context, QWidget* parent) : QWidget(parent), app_(context) {
+    setObjectName(QStringLiteral("page_versions"));
+    app_.header().set_params({.title = QString::fromStdString(app_.trans("version_title"))});
+    app_.footer().set_params({});
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("versions_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* body = new QWidget;
+    list_ = new QVBoxLayout(body);
+    const Padding pad = Theme::padding("version_content_padding");
+    list_->setContentsMargins(static_cast<int>(pad.left), static_cast<int>(pad.top), static_cast<int>(pad.right),
+                              static_cast<int>(pad.bottom));
+    list_->setSpacing(0);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    rebuild_versions_list();
+}
+
+void VersionsPage::rebuild_versions_list() {
+    while (auto* item = list_->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    auto* buttons = new QWidget;
+    auto* button_row = new QHBoxLayout(buttons);
+    const Padding pad = Theme::padding("version_btn_padding");
+    button_row->setContentsMargins(static_cast<int>(pad.left), static_cast<int>(pad.top), static_cast<int>(pad.right),
+                                   static_cast<int>(pad.bottom));
+    const std::tuple<const char*, const char*, const char*, std::function<void()>> top[] = {
+        {"add_version", "add", "add_version", [this] { add_version_btn(); }},
+        {"open_modpacks", "webhook", "modpacks_title", [this] { app_.open_page({PageId::Modpacks}); }},
+        {"import_curseforge", "upload_file", "import_curseforge", [this] { import_curseforge_btn(); }},
+    };
+    for (const auto& [name, icon, text, on_click] : top) {
+        auto* button = ElButton::create({.icon = QString::fromLatin1(icon),
+                                         .on_click = on_click,
+                                         .text = QString::fromStdString(app_.trans(text))},
+                                        buttons);
+        button->setObjectName(QString::fromLatin1(name));
+        button_row->addWidget(button);
+    }
+    button_row->addStretch();
+    list_->addWidget(buttons);
+
+    versions_ = app_.core().versions().all();
+    for (const auto& record : versions_) {
+        auto* row = new VersionRow(app_, record,
+                                   {.play = [this, record] { handle_play(record); },
+                                    .copy = [this, record] { copy_version(record); },
+                                    .mods = [this, record] { manage_mods(record); },
+                                    .open_folder = [this, record] { open_directory(record); },
+                                    .edit = [this, record] { edit_version(record); },
+                                    .remove = [this, record] { delete_version(record); }});
+        auto* holder = new QWidget;
+        auto* margins = new QVBoxLayout(holder);
+        margins->setContentsMargins(6, 0, 6, 4);
+        margins->addWidget(row);
+        list_->addWidget(holder);
+    }
+    list_->addStretch();
+}
+
+void VersionsPage::add_version_btn() { VersionInstallModal::show_for(app_, this); }
+
+void VersionsPage::import_curseforge_btn() {
+    // The pack import lives on the modpacks page.
+    app_.open_page({PageId::Modpacks});
+}
+
+void VersionsPage::copy_version(const Version& record) { VersionCopyModal::show_for(app_, record, this); }
+
+void VersionsPage::manage_mods(const Version& record) { app_.open_page({PageId::Mods, record.version_id}); }
+
+void VersionsPage::edit_version(const Version& record) { app_.open_page({PageId::VersionSettings, record.version_id}); }
+
+void VersionsPage::delete_version(const Version& record) {
+    const std::string key = record.version_id;
+    QPointer<VersionsPage> self(this);
+    app_.alert().show_confirm(app_.trans("confirmation"), app_.trans("are_you_sure"), [self, key](bool yes) {
+        if (!self) return;
+        if (!yes) {
+            emit self->work_done();
+            return;
+        }
+        // Removing deletes the version's game folder: a worker's job.
+        run_in_background(
+            self, [core = self->app_.core_handle(), key] { core->versions().remove(key); },
+            [self] {
+                self->app_.alert().show_alert(self->app_.trans("version_deleted"));
+                self->rebuild_versions_list();
+                emit self->work_done();
+            },
+            [self](const std::string& error) {
+                Logger::error("Failed to delete version: " + error);
+                if (!self) return;
+                self->app_.alert().show_alert(error, true);
+                emit self->work_done();
+            });
+    });
+}
+
+void VersionsPage::open_directory(const Version& record) {
+    const std::string target = record.path && !record.path->empty() ? *record.path : record.version_id;
+    run_in_background(
+        this, [target] { return UtilService::instance().open_mc_dir({target}); },
+        [this](std::optional<std::string> missing) {
+            if (missing) app_.alert().show_alert(*missing);
+            emit work_done();
+        });
+}
+
+void VersionsPage::handle_play(const Version& record, std::function<void()> finished) {
+    // A start verifies and may repair the version first: a worker's job, never the window's.
+    run_in_background(
+        this,
+        [record, core = app_.core_handle()] {
+            Version target = record;
+            try {
+                const Result result = target.start();
+                if (!result.text.empty()) core->alert().show_alert(result.text, !result.status);
+            } catch (const std::exception& error) {
+                Logger::error("Failed to start " + record.version_id + ": " + error.what());
+                core->alert().show_alert(error.what(), true);
+            }
+        },
+        [this, finished = std::move(finished)] {
+            rebuild_versions_list();
+            finished();
+        });
+}
+
+}  // namespace quelt

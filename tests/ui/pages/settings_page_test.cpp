@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "../app_harness.h"
+#include "engine/session/app_core.h"
+#include "engine/settings/config.h"
+#include "engine/settings/util_service.h"
+#include "pages/home_page.h"
+#include "pages/settings/settings_page.h"
+#include "ui/kit/switch_action.h"
+#include "ui/kit/text_field.h"
+#include "ui/shell/footer.h"
+
+namespace quelt {
+namespace {
+
+using test::AppHarness;
+using test::pump_until;
+namespace stdfs = std::filesystem;
+
+SettingsPage* open_settings(AppHarness& harness) {
+    harness.app->open_page({PageId::Settings});
+    return qobject_cast<SettingsPage*>(harness.window->current_page());
+}
+
+json stored_config(const stdfs::path& game_dir) {
+    return parse_json(test::read_text(game_dir / "config.json")).value_or(json::object());
+}
+
+void click_save(AppHarness& harness) {
+    // A footer built while the window is up shows its button once the event loop has run.
+    QPushButton* shown = nullptr;
+    pump_until([&] {
+        for (auto* button : harness.window->footer().findChildren<QPushButton*>("footer_center"))
+            if (button->isVisible()) shown = button;
+        return shown != nullptr;
+    });
+    ASSERT_NE(shown, nullptr);
+    shown->click();
+}
+
+TEST(SettingsPage, EachSettingIsStoredAsItChanges) {
+    AppHarness harness(json{{"lang", "en_US"}, {"default_max_ram_gb", 4}});
+    harness.start();
+    const auto game_dir = harness.base.path() / "minecraft";
+    auto* page = open_settings(harness);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->max_ram()->value(), "4");
+    EXPECT_EQ(page->language()->currentData().toString(), "en_US");
+    EXPECT_TRUE(page->switch_for("auto_update")->isChecked());
+    EXPECT_FALSE(page->switch_for("close_launcher_on_game")->isChecked());
+
+    page->language()->setCurrentIndex(page->language()->findData(QStringLiteral("uk_UA")));
+    page->switch_for("auto_update")->click();
+    page->switch_for("close_launcher_on_game")->click();
+    page->switch_for("show_queltcraft_versions")->click();
+    page->min_ram()->set_value("2");
+    page->max_ram()->set_value("8");
+    page->gpu_mode()->setCurrentIndex(page->gpu_mode()->findData(QStringLiteral("igpu")));
+    const json expected = {{"lang", "uk_UA"},
+                           {"auto_update", "no"},
+                           {"close_launcher_on_game", "yes"},
+                           {"show_queltcraft_versions", "no"},
+                           {"default_min_ram_gb", 2},
+                           {"default_max_ram_gb", 8},
+                           {"gpu_mode_default", "igpu"}};
+    ASSERT_TRUE(pump_until([&] {
+        const json stored = stored_config(game_dir);
+        for (const auto& [key, value] : expected.items())
+            if (stored.value(key, json()) != value) return false;
+        return true;
+    })) << stored_config(game_dir).dump();
+
+    // Clearing removes the key; 0 is refused with a warning and the stored value stays.
+    page->min_ram()->set_value("");
+    page->max_ram()->set_value("0");
+    ASSERT_TRUE(pump_until([&] { return !stored_config(game_dir).contains("default_min_ram_gb"); }));
+    // The language chosen above is in force for every text looked up from now on.
+    ASSERT_TRUE(pump_until([&] { return harness.alerted(harness.app->trans("invalid_ram_value")); }));
+    EXPECT_NE(harness.app->trans("invalid_ram_value").find("гігабайт"), std::string::npos);
+    EXPECT_EQ(stored_config(game_dir)["default_max_ram_gb"], 8);
+}
+
+TEST(SettingsPage, SavingAGameFolderRestartsOnIt) {
+    AppHarness harness(json{{"lang", "en_US"}});
+    harness.start();
+    auto* page = open_settings(harness);
+    EXPECT_EQ(page->game_dir()->value().toStdString(), util::minecraft_dir());
+    page->game_dir()->set_value(" worlds ");
+    const AppCore* before = &harness.app->core();
+    click_save(harness);
+    ASSERT_TRUE(pump_until([&] { return &harness.app->core() != before; }));
+    const auto app_dir = stdfs::canonical(harness.base.path());
+    const json override_file = parse_json(test::read_text(app_dir / ".queltlauncher-paths.json")).value_or(json());
+    EXPECT_EQ(override_file.value("minecraft_game_dir", ""), "worlds");
+    EXPECT_EQ(util::minecraft_dir(), (app_dir / "worlds").string());
+    EXPECT_EQ(harness.app->core().config().path(), app_dir / "worlds" / "config.json");
+    EXPECT_NE(qobject_cast<Home*>(harness.window->current_page()), nullptr);
+
+    // Back to the default: the override goes away.
+    page = open_settings(harness);
+    EXPECT_EQ(page->game_dir()->value().toStdString(), (app_dir / "worlds").string());
+    page->game_dir()->set_value("");
+    before = &harness.app->core();
+    click_save(harness);
+    ASSERT_TRUE(pump_until([&] { return &harness.app->core() != before; }));
+    EXPECT_EQ(util::minecraft_dir(), (app_dir / "minecraft").string());
+    EXPECT_FALSE(parse_json(test::read_text(app_dir / ".queltlauncher-paths.json"))
+                     .value_or(json::object())
+                     .contains("minecraft_game_dir"));
+}
+
+TEST(SettingsPage, AFolderThatCannotBeMadeIsRefusedWithoutARestart) {
+    AppHarness harness(json{{"lang", "en_US"}});
+    harness.start();
+    test::write_text(harness.base.path() / "a_file", "x");
+    auto* page = open_settings(harness);
+    page->game_dir()->set_value(QString::fromStdString((harness.base.path() / "a_file" / "inner").string()));
+    const AppCore* before = &harness.app->core();
+    click_save(harness);
+    ASSERT_TRUE(pump_until([&] { return harness.alerted("Could not create the folder."); }));
+    EXPECT_EQ(&harness.app->core(), before);
+    EXPECT_FALSE(stdfs::exists(harness.base.path() / ".queltlauncher-paths.json") &&
+                 test::read_text(harness.base.path() / ".queltlauncher-paths.json").find("a_file") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelt

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "engine/catalogue/versions.h"
+#include "engine/session/app_core.h"
+#include "mirror_fixture.h"
+#include "pages/version_settings/version_settings_page.h"
+#include "pages/versions/version_copy_modal.h"
+#include "pages/versions/version_install_modal.h"
+#include "pages/versions/versions_page.h"
+#include "ui/kit/text_field.h"
+#include "ui/shell/alert_dialogs.h"
+
+namespace quelt {
+namespace {
+
+using test::AppHarness;
+using test::pump_until;
+using test::SharedMirror;
+namespace stdfs = std::filesystem;
+
+VersionsPage* open_versions(AppHarness& harness) {
+    harness.app->open_page({PageId::Versions});
+    return qobject_cast<VersionsPage*>(harness.window->current_page());
+}
+
+std::vector<std::string> row_names(VersionsPage* page) {
+    std::vector<std::string> names;
+    for (auto* label : page->findChildren<QLabel*>("version_name")) names.push_back(label->text().toStdString());
+    return names;
+}
+
+QPushButton* row_action(VersionsPage* page, const std::string& key, const char* action) {
+    for (auto* button : page->findChildren<QPushButton*>(action)) {
+        if (button->property("data").toString().toStdString() == key) return button;
+    }
+    return nullptr;
+}
+
+template <class Dialog>
+Dialog* open_dialog(AppHarness& harness) {
+    Dialog* found = nullptr;
+    pump_until([&] {
+        for (auto* dialog : harness.window->findChildren<Dialog*>()) {
+            if (dialog->isVisible()) found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+void click(QWidget* parent, const char* name) {
+    auto* button = parent->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+const json CATALOGUE = {
+    {"survival", {{"name", "Survival"}, {"client", "Minecraft"}, {"version", "1.20.1"}, {"loader", "1.20.1"}}},
+    {"modded",
+     {{"name", "Modded"}, {"client", "Fabric"}, {"version", "1.20.1"}, {"loader", "fabric-loader-0.15.11-1.20.1"},
+      {"path", "games/modded"}, {"options", {{"jvmArguments", {"-Xmx2048M", "-Xms512m", "-XX:+UseG1GC"}}}}}},
+};
+
+TEST(VersionsPage, ListsEveryRecordWithItsSixActionsAndLeadsToTheirPages) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    auto* page = open_versions(harness);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(row_names(page), (std::vector<std::string>{"Survival", "Modded"}));
+    for (const char* action : {"action_play", "action_copy", "action_mods", "action_folder", "action_edit", "action_delete"})
+        EXPECT_NE(row_action(page, "modded", action), nullptr) << action;
+
+    row_action(page, "modded", "action_edit")->click();
+    auto* settings = qobject_cast<VersionSettingsPage*>(harness.window->current_page());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->version()->version_id, "modded");
+
+    page = open_versions(harness);
+    row_action(page, "modded", "action_mods")->click();
+    EXPECT_EQ(harness.window->navigation().selected_index(), -1);
+    EXPECT_EQ(qobject_cast<VersionsPage*>(harness.window->current_page()), nullptr);
+    page = open_versions(harness);
+    click(page, "open_modpacks");
+    EXPECT_EQ(harness.window->navigation().selected_index(), 2);
+}
+
+TEST(VersionsPage, DeleteAsksFirstAndNoKeepsEverything) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    test::write_text(harness.base.path() / "minecraft" / "games" / "modded" / "options.txt", "keys");
+    auto* page = open_versions(harness);
+
+    row_action(page, "modded", "action_delete")->click();
+    ConfirmDialog* confirm = open_dialog<ConfirmDialog>(harness);
+    ASSERT_NE(confirm, nullptr);
+    click(confirm, "confirm_no");
+    pump_until([&] { return false; }, 100);
+    EXPECT_TRUE(harness.app->core().versions().get("modded"));
+
+    row_action(page, "modded", "action_delete")->click();
+    confirm = open_dialog<ConfirmDialog>(harness);
+    ASSERT_NE(confirm, nullptr);
+    click(confirm, "confirm_yes");
+    ASSERT_TRUE(pump_until([&] { return row_names(page).size() == 1; })) << ::testing::PrintToString(row_names(page));
+    EXPECT_FALSE(harness.app->core().versions().get("modded"));
+    EXPECT_FALSE(stdfs::exists(harness.base.path() / "minecraft" / "games" / "modded"));
+    EXPECT_TRUE(harness.alerted("Version deleted."));
+}
+
+TEST(VersionsPage, OpeningAFolderThatDoesNotExistSaysSo) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    auto* page = open_versions(harness);
+    row_action(page, "survival", "action_folder")->click();
+    ASSERT_TRUE(pump_until([&] { return harness.alerted("survival"); }));
+    EXPECT_TRUE(harness.alerted("не існує"));
+}
+
+TEST(VersionsPage, TheDialogsAreRefusedWhileAnInstallationRuns) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    SharedMirror::point(harness);
+    auto* page = open_versions(harness);
+    harness.app->core().open_install_session();
+    click(page, "add_version");
+    row_action(page, "modded", "action_copy")->click();
+    pump_until([&] { return false; }, 100);
+    harness.app->core().close_install_session();
+    EXPECT_TRUE(harness.window->findChildren<VersionInstallModal*>().empty());
+    EXPECT_TRUE(harness.window->findChildren<VersionCopyModal*>().empty());
+    EXPECT_TRUE(harness.alerted("Another installation is already running"));
+}
+
+TEST(VersionsPage, CopyTakesTheFolderAlongAndRefusesAFolderThatIsTaken) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    const auto game_dir = harness.base.path() / "minecraft";
+    test::write_text(game_dir / "games" / "modded" / "saves" / "World" / "level.dat", "world");
+    auto* page = open_versions(harness);
+
+    row_action(page, "modded", "action_copy")->click();
+    auto* modal = open_dialog<VersionCopyModal>(harness);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->version_name()->value().toStdString(), "Modded (Copy)");
+    EXPECT_EQ(modal->type_select(), nullptr);  // only a pack's copy chooses what it becomes
+    modal->version_name()->set_value("survival");  // another spelling of a taken folder
+    click(modal, "modal_confirm");
+    EXPECT_TRUE(modal->isVisible());
+    modal->version_name()->set_value("versions");
+    click(modal, "modal_confirm");
+    EXPECT_TRUE(modal->isVisible());
+    ASSERT_TRUE(pump_until([&] { return harness.alerted("cannot be used"); }));
+    EXPECT_TRUE(harness.alerted("which the version \"Survival\" already uses"));
+
+    modal->version_name()->set_value("Modded Two");
+    click(modal, "modal_confirm");
+    ASSERT_TRUE(pump_until([&] {
+        auto* shown = qobject_cast<VersionsPage*>(harness.window->current_page());
+        return shown && shown != page && row_names(shown).size() == 3;
+    }, 10000));
+    auto copy = harness.app->core().versions().get("modded_two");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->client, "Fabric");
+    EXPECT_EQ(copy->loader, "fabric-loader-0.15.11-1.20.1");
+    EXPECT_EQ(test::read_text(game_dir / "modded_two" / "saves" / "World" / "level.dat"), "world");
+    EXPECT_TRUE(harness.alerted("Version Modded Two created."));
+}
+
+// Fills the install dialog and confirms; waits for the record and the page shown anew.
+void install_through_dialog(AppHarness& harness, const std::string& name, const std::string& kind,
+                            const std::string& version) {
+    auto* page = open_versions(harness);
+    click(page, "add_version");
+    auto* modal = open_dialog<VersionInstallModal>(harness);
+    ASSERT_NE(modal, nullptr);
+    modal->version_name()->set_value(QString::fromStdString(name));
+    const int kind_index = modal->type_select()->findData(QString::fromStdString(kind));
+    ASSERT_GE(kind_index, 0) << kind;
+    modal->type_select()->setCurrentIndex(kind_index);
+    ASSERT_TRUE(pump_until([&] { return modal->version_select()->count() > 0; }, 10000)) << kind;
+    if (!version.empty()) {
+        const int version_index = modal->version_select()->findData(QString::fromStdString(version));
+        ASSERT_GE(version_index, 0) << kind << " " << version;
+        modal->version_select()->setCurrentIndex(version_index);
+    }
+    click(modal, "modal_confirm");
+    ASSERT_TRUE(pump_until([&] {
+        auto* shown = qobject_cast<VersionsPage*>(harness.window->current_page());
+        return shown && shown != page && harness.app->core().versions().get_by_name(name);
+    }, 240000)) << kind;
+    EXPECT_FALSE(harness.app->core().is_install_session());
+}
+
+TEST(VersionsPage, InstallsEachKindFromTheMirror) {
+    AppHarness harness(json{{"lang", "en_US"}});
+    harness.start();
+    SharedMirror::point(harness);
+    const auto& world = SharedMirror::get().world();
+    struct Case {
+        std::string name, kind, version;
+    };
+    const std::vector<Case> cases = {
+        {"Plain", "minecraft", "1.20.1"}, {"Fab", "fabric", "1.20.1"},       {"Quilted", "quilt", "1.20.1"},
+        {"Forged", "forge", "1.20.1"},    {"Neo", "neoforge", "1.20.4"},
+        {"Pack", "queltcraft", text_member(world.packs.pack_list.at(0), "name")},
+    };
+    for (const auto& c : cases) {
+        install_through_dialog(harness, c.name, c.kind, c.version);
+        auto record = harness.app->core().versions().get_by_name(c.name);
+        ASSERT_TRUE(record) << c.kind;
+        EXPECT_TRUE(record->loader && !record->loader->empty()) << c.kind;
+        EXPECT_TRUE(stdfs::exists(harness.base.path() / "minecraft" / "versions" / *record->loader)) << c.kind;
+    }
+    EXPECT_TRUE(harness.alerted("Fab installed."));
+}
+
+TEST(VersionsPage, InstallDialogRefusesEmptyFieldsAndTakenNames) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    SharedMirror::point(harness);
+    auto* page = open_versions(harness);
+    click(page, "add_version");
+    auto* modal = open_dialog<VersionInstallModal>(harness);
+    ASSERT_NE(modal, nullptr);
+    click(modal, "modal_confirm");  // no name
+    ASSERT_TRUE(pump_until([&] { return harness.alerted("Please fill in all fields."); }));
+    EXPECT_FALSE(harness.app->core().is_install_session());
+
+    click(page, "add_version");
+    modal = open_dialog<VersionInstallModal>(harness);
+    modal->type_select()->setCurrentIndex(modal->type_select()->findData(QStringLiteral("minecraft")));
+    ASSERT_TRUE(pump_until([&] { return modal->version_select()->count() > 0; }, 10000));
+    modal->version_name()->set_value("SURVIVAL");
+    click(modal, "modal_confirm");
+    ASSERT_TRUE(pump_until([&] { return harness.alerted("which the version \"Survival\" already uses"); }));
+    EXPECT_EQ(harness.app->core().versions().get("survival")->name, "Survival");
+}
+
+}  // namespace
+}  // namespace quelt

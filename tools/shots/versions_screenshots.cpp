@@ -1,0 +1,129 @@
+// Shows the versions page, its install and copy dialogs, a version's settings and the launcher
+// settings on a local mirror, and saves pictures of them into a folder:
+//   quelt_versions_screenshots OUTPUT_FOLDER
+// versions.png, versions_install.png, versions_copy.png, version_settings.png, settings.png.
+#include <QApplication>
+#include <QComboBox>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/app.h"
+#include "app/app_texts.h"
+#include "app/main_window.h"
+#include "base/endpoints.h"
+#include "demo_world.h"
+#include "pages/versions/version_copy_modal.h"
+#include "pages/versions/version_install_modal.h"
+#include "pages/versions/versions_page.h"
+#include "shot_support.h"
+#include "ui/icons.h"
+#include "ui/theme/theme.h"
+
+namespace {
+
+using namespace quelt;
+namespace fs = std::filesystem;
+
+using quelt::shots::close_dialogs;
+using quelt::shots::save;
+using quelt::shots::settle;
+
+void write_file(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+template <class Dialog>
+Dialog* shown_dialog(QWidget& window) {
+    for (int i = 0; i < 100; ++i) {
+        for (auto* dialog : window.findChildren<Dialog*>())
+            if (dialog->isVisible()) return dialog;
+        settle(20);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: quelt_versions_screenshots OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / ("quelt-versions-shots-" + std::to_string(::getpid()));
+    mirror::DemoWorldOptions options;
+    options.asset_count = 20;
+    mirror::DemoMirror demo(work / "world", 0, options);
+    demo.start();
+    set_endpoints(demo.world().endpoints);
+
+    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
+    write_file(work / "base" / "minecraft" / "config.json",
+               json{{"lang", "en_US"}, {"check_updates", "no"}, {"default_max_ram_gb", 6},
+                    {"java_versions", json::array({json{{"Java 17 (system)", "/usr/lib/jvm/java-17/bin/java"}},
+                                                   json{{"Java 21 (runtime)", "/opt/java-21/bin/java"}}})},
+                    {"java_versions_last_scan", 4e9}}.dump(4));
+    json catalogue = json::object();
+    for (const auto& [name, client, version] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"}, {"Quelt Alpha", "QueltCraft", "1.20.1"},
+             {"Old Times", "Minecraft", "1.12.2"}, {"NeoTest", "NeoForge", "1.20.4"}}) {
+        catalogue[name] = {{"name", name}, {"client", client}, {"version", version}};
+    }
+    catalogue["Fabric Tech"]["loader"] = "fabric-loader-0.15.11-1.20.1";
+    catalogue["Fabric Tech"]["options"] = {{"jvmArguments", {"-Xmx4G", "-Xms2G", "-XX:+UseG1GC"}},
+                                           {"server", {{"host", "play.example.org"}, {"port", 25565}}}};
+    write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
+
+    QApplication application(argc, argv);
+    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
+    load_icon_font();
+    application.setStyleSheet(Theme::style_sheet());
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    bool ok = true;
+    {
+        AppTexts texts;
+        MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+        App app(window);
+        window.move(0, 0);
+        window.show();
+
+        app.open_page({PageId::Versions});
+        settle(400);
+        ok = save(window, out + "/versions.png") && ok;
+
+        auto* page = qobject_cast<VersionsPage*>(window.current_page());
+        page->add_version_btn();
+        if (auto* modal = shown_dialog<VersionInstallModal>(window)) {
+            modal->type_select()->setCurrentIndex(modal->type_select()->findData(QStringLiteral("fabric")));
+            for (int i = 0; i < 100 && modal->version_select()->count() == 0; ++i) settle(20);
+            settle(200);
+            ok = save(window, out + "/versions_install.png") && ok;
+        } else {
+            ok = false;
+        }
+        close_dialogs();
+        settle(100);
+
+        page->copy_version(page->versions().at(2));
+        if (shown_dialog<VersionCopyModal>(window)) {
+            settle(200);
+            ok = save(window, out + "/versions_copy.png") && ok;
+        } else {
+            ok = false;
+        }
+        close_dialogs();
+
+        app.open_page({PageId::VersionSettings, "fabric_tech"});
+        settle(500);
+        ok = save(window, out + "/version_settings.png") && ok;
+
+        app.open_page({PageId::Settings});
+        settle(400);
+        ok = save(window, out + "/settings.png") && ok;
+    }
+    demo.stop();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return ok ? 0 : 1;
+}

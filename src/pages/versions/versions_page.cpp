@@ -1,5 +1,7 @@
 #include "pages/versions/versions_page.h"
 
+#include "pages/modpacks/curseforge_import_modal.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -90,10 +92,7 @@ void VersionsPage::rebuild_versions_list() {
 
 void VersionsPage::add_version_btn() { VersionInstallModal::show_for(app_, this); }
 
-void VersionsPage::import_curseforge_btn() {
-    // The pack import lives on the modpacks page.
-    app_.open_page({PageId::Modpacks});
-}
+void VersionsPage::import_curseforge_btn() { open_curseforge_import(app_, window()); }
 
 void VersionsPage::copy_version(const Version& record) { VersionCopyModal::show_for(app_, record, this); }
 

@@ -1,12 +1,11 @@
 #include "pages/versions/versions_page.h"
 
-#include "pages/modpacks/curseforge_import_modal.h"
-
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "base/log/logger.h"
+#include "pages/modpacks/curseforge_import_modal.h"
 #include "engine/catalogue/versions.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"

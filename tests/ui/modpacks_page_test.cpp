@@ -57,9 +57,14 @@ TEST_F(ModpacksPageTest, PagesOnScrollAndSearchesAnew) {
     ModpacksPage& page = open_page();
     ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() >= 56; }, 8000));
     test::pump(100);
+    // The player scrolls down from the top to the end of the list.
+    page.scroll()->verticalScrollBar()->setValue(0);
+    test::pump(50);
     page.scroll()->verticalScrollBar()->setValue(page.scroll()->verticalScrollBar()->maximum());
     ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() == 61; }, 8000));
-    // Only an empty page ends the paging.
+    // Only an empty page ends the paging: asked for when the player reaches the end again.
+    test::pump(100);
+    page.scroll()->verticalScrollBar()->setValue(page.scroll()->verticalScrollBar()->maximum());
     ASSERT_TRUE(pump_until([&] { return !page.paging().has_more(); }, 8000));
 
     page.search_field()->set_value("Cozy");

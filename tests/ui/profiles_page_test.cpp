@@ -11,6 +11,7 @@
 
 #include "account_world.h"
 #include "app_harness.h"
+#include "ui/kit/elided_label.h"
 #include "engine/auth/auth.h"
 #include "engine/settings/profiles.h"
 #include "loopback_server.h"
@@ -58,7 +59,7 @@ void add_offline(AppHarness& harness, ProfilesPage& page, const QString& name) {
 }
 
 QString sidebar_name(AppHarness& harness) {
-    return harness.window->navigation().findChild<QLabel*>("sidebar_user_name")->toolTip();
+    return harness.window->navigation().findChild<ElidedLabel*>("sidebar_user_name")->full_text();
 }
 
 TEST(ProfilesPage, AddOfflineChooseDefaultAndDeleteWithConfirmation) {

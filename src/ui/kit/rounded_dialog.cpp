@@ -39,7 +39,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = static_cast<QDialog*>(watched);
+        // A widget, not a dialog: the last Hide comes while the dialog is being torn down.
+        auto* dialog = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && !shade_ && dialog->parentWidget()) {
             shade_ = dim_window(dialog->parentWidget()->window());
         } else if (event->type() == QEvent::Hide && shade_) {

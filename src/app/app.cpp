@@ -40,6 +40,9 @@ App::App(MainWindow& page, StartMode mode) : page_(page), mode_(mode) { build();
 App::~App() {
     // The window's ports die with it; workers still running (an install, a start) must not reach them.
     if (core_) core_->detach_ports();
+    // Pages hold this run as their context: they go with it, so a worker that ends later finds
+    // its page gone instead of a page whose context is freed.
+    page_.drop_page();
     App* self = this;
     live_app.compare_exchange_strong(self, nullptr);
 }

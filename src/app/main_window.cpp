@@ -66,6 +66,12 @@ void MainWindow::set_page_context(PageContext* context) {
     set_destinations();
 }
 
+void MainWindow::drop_page() {
+    page_context_ = nullptr;
+    delete page_frame_.data();
+    current_page_ = nullptr;
+}
+
 void MainWindow::set_destinations() {
     std::vector<Destination> destinations;
     for (PageId id : {PageId::Home, PageId::Versions, PageId::Modpacks, PageId::Settings}) {

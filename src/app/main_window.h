@@ -44,6 +44,8 @@ public:
     // The context pages are built with; until one is set every page is a placeholder. Setting it
     // relabels the side bar, so a restart in another language shows the new texts.
     void set_page_context(PageContext* context);
+    // Deletes the page in view at once and forgets the context (the run that made it ends).
+    void drop_page();
 
     Sidebar& navigation() { return *navigation_; }
     Header& header() { return *header_; }

@@ -27,7 +27,7 @@ json dependency(const json& project_id, const json& version_id, const char* type
 }
 
 // A mod project with its versions (newest first), each with a jar of its own.
-struct ModSpec {
+struct MirrorMod {
     std::string id;
     std::string slug;
     std::string title;
@@ -37,28 +37,28 @@ struct ModSpec {
     std::string game_version;  // empty: the world's
 };
 
-json add_mod(PackWorld& world, const ModSpec& spec) {
-    const std::string game = spec.game_version.empty() ? world.game_version : spec.game_version;
+json add_mod(PackWorld& world, const MirrorMod& mod) {
+    const std::string game = mod.game_version.empty() ? world.game_version : mod.game_version;
     json versions = json::array();
     json version_ids = json::array();
     int day = 28;
-    for (const auto& [version_id, number] : spec.versions) {
-        const std::string file_name = spec.slug + "-" + number + ".jar";
-        const auto served = write_served(world, "/mod-files/" + file_name, fabric_mod_jar(world, spec.mod_id, spec.title, number));
+    for (const auto& [version_id, number] : mod.versions) {
+        const std::string file_name = mod.slug + "-" + number + ".jar";
+        const auto served = write_served(world, "/mod-files/" + file_name, fabric_mod_jar(world, mod.mod_id, mod.title, number));
         world.mod_jars[file_name] = served;
-        json version = modrinth_version(version_id, spec.id, number, "2024-05-" + std::to_string(day--) + "T12:00:00.000000Z",
+        json version = modrinth_version(version_id, mod.id, number, "2024-05-" + std::to_string(day--) + "T12:00:00.000000Z",
                                         world, json::array({modrinth_file(served, file_name, true)}));
         version["game_versions"] = {game};
-        version["loaders"] = {spec.loader};
+        version["loaders"] = {mod.loader};
         versions.push_back(version);
         version_ids.push_back(version_id);
     }
-    json project = modrinth_project(spec.id, spec.slug, spec.title, "mod", spec.title + ", a mod of the local mirror", world, version_ids);
-    project["categories"] = {"utility", spec.loader};
-    project["loaders"] = {spec.loader};
+    json project = modrinth_project(mod.id, mod.slug, mod.title, "mod", mod.title + ", a mod of the local mirror", world, version_ids);
+    project["categories"] = {"utility", mod.loader};
+    project["loaders"] = {mod.loader};
     project["game_versions"] = {game};
-    world.modrinth_projects[spec.id] = project;
-    world.modrinth_versions[spec.id] = versions;
+    world.modrinth_projects[mod.id] = project;
+    world.modrinth_versions[mod.id] = versions;
     return versions;
 }
 

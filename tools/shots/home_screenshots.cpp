@@ -37,11 +37,8 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
+using quelt::shots::write_file;
 
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 }  // namespace
 
@@ -95,9 +92,7 @@ int main(int argc, char** argv) {
     write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
 
     QApplication application(argc, argv);
-    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
-    load_icon_font();
-    Theme::apply_to(application);
+    shots::prepare(application);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 

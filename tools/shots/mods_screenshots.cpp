@@ -38,11 +38,7 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
-
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using quelt::shots::write_file;
 
 // A player's own mods: some from the mirror (one with an update waiting), some from elsewhere.
 void fill_game_folder(const fs::path& game, const mirror::PackWorld& world) {
@@ -99,9 +95,7 @@ int main(int argc, char** argv) {
     write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
 
     QApplication application(argc, argv);
-    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
-    load_icon_font();
-    application.setStyleSheet(Theme::style_sheet());
+    shots::prepare(application);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 

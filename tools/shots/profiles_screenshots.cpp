@@ -33,11 +33,8 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
+using quelt::shots::write_file;
 
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 }  // namespace
 
@@ -61,9 +58,7 @@ int main(int argc, char** argv) {
                     {"java_versions_last_scan", 4e9}}.dump(4));
 
     QApplication application(argc, argv);
-    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
-    load_icon_font();
-    application.setStyleSheet(Theme::style_sheet());
+    shots::prepare(application);
     set_address_opener([](const QString&) { return true; });
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());

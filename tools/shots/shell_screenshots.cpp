@@ -41,9 +41,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
-    load_icon_font();
-    Theme::apply_to(app);
+    shots::prepare(app);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 

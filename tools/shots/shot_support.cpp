@@ -6,9 +6,25 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <fstream>
 #include <iostream>
 
+#include "engine/settings/util_service.h"
+#include "ui/icons.h"
+#include "ui/theme/theme.h"
+
 namespace quelt::shots {
+
+void prepare(QApplication& application) {
+    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
+    load_icon_font();
+    Theme::apply_to(application);
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 void settle(int ms) {
     QEventLoop loop;

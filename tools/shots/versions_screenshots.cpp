@@ -28,11 +28,8 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
+using quelt::shots::write_file;
 
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 template <class Dialog>
 Dialog* shown_dialog(QWidget& window) {
@@ -76,9 +73,7 @@ int main(int argc, char** argv) {
     write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
 
     QApplication application(argc, argv);
-    UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);
-    load_icon_font();
-    application.setStyleSheet(Theme::style_sheet());
+    shots::prepare(application);
     const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
     {

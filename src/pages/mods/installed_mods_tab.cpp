@@ -33,13 +33,7 @@ struct UpdateOutcome {
 InstalledModsTab::InstalledModsTab(PageContext& context, ModsState& state, QWidget* parent)
     : QWidget(parent), app_(context), state_(state) {
     setObjectName(QStringLiteral("installed_mods_tab"));
-    auto* layout = new QVBoxLayout(this);
-    const int pad = static_cast<int>(Theme::number("padding_md"));
-    layout->setContentsMargins(pad, pad, pad, pad);
-    list_ = new ScrollColumn(8, this);
-    list_->setStyleSheet(list_->styleSheet() + list_style_sheet());
-    list_->setObjectName(QStringLiteral("installed_mods_list"));
-    layout->addWidget(list_);
+    list_ = make_tab_list(this, QStringLiteral("installed_mods_list"));
 }
 
 void InstalledModsTab::rebuild() {

@@ -7,6 +7,7 @@
 
 #include "engine/mods/mod_folders.h"
 #include "ui/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme_label.h"
 #include "ui/page_context.h"
 #include "ui/theme/theme.h"
@@ -172,6 +173,17 @@ QWidget* make_empty_notice(const QString& icon, const QString& text) {
     column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch();
     return box;
+}
+
+ScrollColumn* make_tab_list(QWidget* tab, const QString& object_name) {
+    auto* layout = new QVBoxLayout(tab);
+    const int pad = static_cast<int>(Theme::number("padding_md"));
+    layout->setContentsMargins(pad, pad, pad, pad);
+    auto* list = new ScrollColumn(8, tab);
+    list->setStyleSheet(list->styleSheet() + list_style_sheet());
+    list->setObjectName(object_name);
+    layout->addWidget(list);
+    return list;
 }
 
 }  // namespace quelt

@@ -11,6 +11,8 @@
 
 namespace quelt {
 
+class ScrollColumn;
+
 class PageContext;
 
 struct ModCardActions {
@@ -38,5 +40,7 @@ QWidget* make_empty_notice(const QString& icon, const QString& text);
 QFrame* make_list_card(const QString& object_name);
 // The one style sheet of every list these cards go into.
 QString list_style_sheet();
+// A tab's whole area as one padded list of these cards, named `object_name`.
+ScrollColumn* make_tab_list(QWidget* tab, const QString& object_name);
 
 }  // namespace quelt

@@ -16,13 +16,7 @@ namespace quelt {
 ResourcePacksTab::ResourcePacksTab(PageContext& context, ModsState& state, QWidget* parent)
     : QWidget(parent), app_(context), state_(state) {
     setObjectName(QStringLiteral("resource_packs_tab"));
-    auto* layout = new QVBoxLayout(this);
-    const int pad = static_cast<int>(Theme::number("padding_md"));
-    layout->setContentsMargins(pad, pad, pad, pad);
-    list_ = new ScrollColumn(8, this);
-    list_->setStyleSheet(list_->styleSheet() + list_style_sheet());
-    list_->setObjectName(QStringLiteral("resource_packs_list"));
-    layout->addWidget(list_);
+    list_ = make_tab_list(this, QStringLiteral("resource_packs_list"));
 }
 
 void ResourcePacksTab::rebuild() {

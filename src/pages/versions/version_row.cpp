@@ -51,20 +51,25 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(static_cast<int>(Theme::number("spacing_xs")));
     const QString key = QString::fromStdString(record.version_id);
-    const std::pair<const char*, std::function<void()>> made[] = {
-        {"play_arrow_rounded|play|action_play", actions.play},
-        {"content_copy|copy|action_copy", actions.copy},
-        {"extension|manage_mods|action_mods", actions.mods},
-        {"folder|open_directory|action_folder", actions.open_folder},
-        {"edit|edit|action_edit", actions.edit},
-        {"delete|delete|action_delete", actions.remove},
+    struct RowAction {
+        const char* icon;
+        const char* tooltip_key;
+        const char* name;
+        std::function<void()> on_click;
     };
-    for (const auto& [spec, on_click] : made) {
-        const QStringList parts = QString::fromLatin1(spec).split('|');
-        auto* button = FloatingAction::create({.key = parts[2],
-                                               .icon = parts[0],
-                                               .on_click = on_click,
-                                               .tooltip_message = QString::fromStdString(context.trans(parts[1].toStdString())),
+    const RowAction made[] = {
+        {"play_arrow_rounded", "play", "action_play", actions.play},
+        {"content_copy", "copy", "action_copy", actions.copy},
+        {"extension", "manage_mods", "action_mods", actions.mods},
+        {"folder", "open_directory", "action_folder", actions.open_folder},
+        {"edit", "edit", "action_edit", actions.edit},
+        {"delete", "delete", "action_delete", actions.remove},
+    };
+    for (const auto& action : made) {
+        auto* button = FloatingAction::create({.key = QString::fromLatin1(action.name),
+                                               .icon = QString::fromLatin1(action.icon),
+                                               .on_click = action.on_click,
+                                               .tooltip_message = QString::fromStdString(context.trans(action.tooltip_key)),
                                                .data = key,
                                                .mini = true},
                                               this);

@@ -42,11 +42,11 @@ void CardBody::paintEvent(QPaintEvent*) {
 
 CardWidget::CardWidget(CardBody* body, QWidget* parent)
     : QWidget(parent), body_(body), animation_(this, "scale"), scale_(Theme::number("scale_default")),
-      side_(default_side()) {
+      side_(0) {
     setObjectName(QStringLiteral("version_card"));
     setFocusPolicy(Qt::StrongFocus);
     body_->setParent(this);
-    set_side(side_);
+    set_side(default_side());
     shadow_ = new QGraphicsDropShadowEffect(this);
     body_->setGraphicsEffect(shadow_);
     animation_.setDuration(static_cast<int>(Theme::number("card_animation_duration")));
@@ -61,6 +61,8 @@ CardWidget::CardWidget(CardBody* body, QWidget* parent)
 int CardWidget::default_side() { return static_cast<int>(Theme::number("home_card_size")); }
 
 void CardWidget::set_side(int side) {
+    // The grid sets every card's side on each of its resizes; most leave it as it was.
+    if (side == side_) return;
     side_ = side;
     const double grown = Theme::number("card_hover_scale");
     const int outer = static_cast<int>(std::ceil(side * grown)) + 2 * frame_margin();

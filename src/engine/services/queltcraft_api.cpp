@@ -207,7 +207,7 @@ QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::pat
         return {true, {}};
     }
     static const std::string LOCAL = "Error: ";
-    if (result.cause.rfind(LOCAL, 0) == 0)
+    if (result.cause.starts_with(LOCAL))
         throw std::runtime_error("Could not save " + name + ": " + result.cause.substr(LOCAL.size()));
     Logger::error("Error downloading file " + name + ": " + result.cause);
     warn("download_error", result.cause);

@@ -109,7 +109,11 @@ TEST_F(ModsPage, ModsToggleUpdateRestoreAndGo) {
 
     click(card_of("alpha.jar"), "mod_toggle");
     ASSERT_TRUE(pump_until([&] { return stdfs::exists(game / "mods" / "alpha.jar.disabled"); }));
-    ASSERT_TRUE(pump_until([&] { return harness->alerted("Quelt Alpha") && wait_listed(2); }));
+    // The list is rebuilt after the notice; a click on the card it replaces would act on the old name.
+    ASSERT_TRUE(pump_until([&] {
+        return harness->alerted("Quelt Alpha") && card_of("alpha.jar") &&
+               !card_of("alpha.jar")->property("mod_enabled").toBool() && wait_listed(2);
+    }));
     click(card_of("alpha.jar"), "mod_delete");
     answer_yes();
     ASSERT_TRUE(wait_listed(1));

@@ -20,7 +20,9 @@
 
 namespace quelt {
 
-void open_curseforge_import(PageContext& context, QWidget* window) { CurseForgeImportModal::open(context, window); }
+void open_curseforge_import(PageContext& context, QWidget* window) {
+    CurseForgeImportModal::open(context, window);
+}
 
 CurseForgeImportModal* CurseForgeImportModal::open(PageContext& context, QWidget* window) {
     if (context.core().is_install_session()) {
@@ -33,34 +35,36 @@ CurseForgeImportModal* CurseForgeImportModal::open(PageContext& context, QWidget
 }
 
 CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* window)
-    : ActionDialog(QString::fromStdString(context.trans("curseforge_import_title")), window), app_(context) {
+    : ActionDialog(QString::fromStdString(context.trans("curseforge_import_title")), window,
+                   {.content_width = static_cast<int>(Theme::number("modal_width"))}),
+      app_(context) {
     setObjectName(QStringLiteral("curseforge_import_modal"));
-    auto* column = new QWidget(this);
-    column->setFixedWidth(static_cast<int>(Theme::number("modal_width")));
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(static_cast<int>(Theme::number("spacing_md")));
-    name_ = make_text_field({}, {.label = QString::fromStdString(app_.trans("enter_name"))}, column);
+    QWidget* area = content_area();
+    QVBoxLayout* layout = column();
+    name_ = make_text_field({}, {.label = QString::fromStdString(app_.trans("enter_name"))}, area);
     name_->setObjectName(QStringLiteral("curseforge_name"));
     layout->addWidget(name_);
     auto* pick = ElButton::create({.icon = QStringLiteral("upload_file"),
                                    .on_click = [this] { pick_file(); },
                                    .text = QString::fromStdString(app_.trans("select_curseforge_file"))},
-                                  column);
+                                  area);
     pick->setObjectName(QStringLiteral("curseforge_pick"));
     layout->addWidget(pick, 0, Qt::AlignLeft);
-    file_line_ = theme_label(QString::fromStdString(app_.trans("curseforge_no_file_selected")), "text_secondary", "text_size_xs", 400, column);
+    file_line_ = theme_label(QString::fromStdString(app_.trans("curseforge_no_file_selected")),
+                             "text_secondary", "text_size_xs", 400, area);
     file_line_->setObjectName(QStringLiteral("curseforge_file"));
     file_line_->setWordWrap(true);
     layout->addWidget(file_line_);
-    content()->addWidget(column);
-    add_action(QStringLiteral("curseforge_import"), QString::fromStdString(app_.trans("import")), [this] { import_pack(); });
-    add_action(QStringLiteral("curseforge_close"), QString::fromStdString(app_.trans("close")), [this] { close(); });
+    add_action(QStringLiteral("curseforge_import"), QString::fromStdString(app_.trans("import")),
+               [this] { import_pack(); });
+    add_action(QStringLiteral("curseforge_close"), QString::fromStdString(app_.trans("close")),
+               [this] { close(); });
 }
 
 void CurseForgeImportModal::pick_file() {
-    const QString path = QFileDialog::getOpenFileName(this, QString::fromStdString(app_.trans("select_curseforge_file")), {},
-                                                      QStringLiteral("CurseForge (*.zip *.json)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString::fromStdString(app_.trans("select_curseforge_file")), {},
+                                     QStringLiteral("CurseForge (*.zip *.json)"));
     choose_file(path);
 }
 
@@ -70,6 +74,8 @@ void CurseForgeImportModal::choose_file(const QString& path) {
     manifest_data_ = json();
     source_kind_.clear();
     file_line_->setText(path);
+    // A long path wraps: the dialog grows rather than squeezing the name field.
+    adjustSize();
     // An export may be a large archive: it is read on a worker.
     run_in_background(
         this, [source = selected_source_path_] { return packs::load_manifest(source); },
@@ -113,8 +119,10 @@ void CurseForgeImportModal::import_pack() {
                         record.install();
                         return std::string();
                     } catch (const std::exception& error) {
-                        Logger::error("Failed to import CurseForge pack '" + record.name + "': " + error.what());
-                        const std::string text = core->trans("curseforge_import_error", {{"error", error.what()}});
+                        Logger::error("Failed to import CurseForge pack '" + record.name +
+                                      "': " + error.what());
+                        const std::string text =
+                            core->trans("curseforge_import_error", {{"error", error.what()}});
                         core->alert().show_alert(text, true);
                         core->progressbar().installation_complete(text);
                         return std::string(error.what());

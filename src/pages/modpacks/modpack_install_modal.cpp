@@ -76,7 +76,7 @@ ModpackInstallModal::ModpackInstallModal(PageContext& context, const std::string
     auto* layout = new QVBoxLayout(body_);
     layout->addWidget(centred_notice(QString::fromStdString(app_.trans("loading_modpack_details")), body_));
     scroll->setWidget(body_);
-    content()->addWidget(scroll);
+    column()->addWidget(scroll);
     add_action(QStringLiteral("modpack_install"), QString::fromStdString(app_.trans("install")), [this] { install(); });
     add_action(QStringLiteral("modpack_close"), QString::fromStdString(app_.trans("close")), [this] { close(); });
 }

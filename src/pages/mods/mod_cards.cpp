@@ -103,6 +103,7 @@ QFrame* make_mod_card(PageContext& app, const ModEntry& entry, bool has_backup,
                       const std::optional<std::string>& loader_key, const ModCardActions& actions) {
     auto* card = make_list_card(QStringLiteral("mod_card"));
     card->setProperty("mod_file", q(entry.filename));
+    card->setProperty("mod_enabled", entry.enabled);
     auto* left = new QVBoxLayout;
     auto* title_row = new QHBoxLayout;
     title_row->setSpacing(8);

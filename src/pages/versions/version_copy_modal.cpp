@@ -11,7 +11,7 @@
 #include "engine/install/launcher.h"
 #include "engine/session/app_core.h"
 #include "engine/views/version_dialog_rules.h"
-#include "pages/versions/version_modal_frame.h"
+#include "pages/versions/version_dropdown.h"
 #include "ui/background_work.h"
 #include "ui/kit/text_field.h"
 #include "ui/page_context.h"
@@ -22,20 +22,24 @@
 namespace quelt {
 
 VersionCopyModal::VersionCopyModal(PageContext& context, Version source, QWidget* page)
-    : QDialog(page ? page->window() : nullptr), app_(context), source_version_(std::move(source)), page_(page) {
+    : ActionDialog(QString::fromStdString(context.trans("copy_version_title")),
+                   page ? page->window() : nullptr,
+                   {.content_width = static_cast<int>(Theme::number("modal_width")),
+                    .content_min_height = static_cast<int>(Theme::number("modal_height"))}),
+      app_(context),
+      source_version_(std::move(source)),
+      page_(page) {
     setObjectName(QStringLiteral("version_copy_modal"));
-    auto* column = build_version_modal(
-        this, QString::fromStdString(app_.trans("copy_version_title")), QString::fromStdString(app_.trans("copy")),
-        [this] { copy_version(); }, QString::fromStdString(app_.trans("close")), [this] { close_modal(); });
+    QVBoxLayout* column = this->column();
     version_name_ = make_text_field(QString::fromStdString(source_version_.name + " (Copy)"),
                                     {.label = QString::fromStdString(app_.trans("enter_name"))}, this);
     version_name_->setObjectName(QStringLiteral("version_name"));
     column->addWidget(version_name_);
 
-    auto* info = new QLabel(QString::fromStdString(app_.trans("copy_version_info",
-                                                              {{"version", source_version_.name},
-                                                               {"client", source_version_.client.value_or("")},
-                                                               {"mc_version", source_version_.version.value_or("")}})),
+    auto* info = new QLabel(QString::fromStdString(app_.trans(
+                                "copy_version_info", {{"version", source_version_.name},
+                                                      {"client", source_version_.client.value_or("")},
+                                                      {"mc_version", source_version_.version.value_or("")}})),
                             this);
     info->setObjectName(QStringLiteral("copy_info"));
     info->setWordWrap(true);
@@ -45,15 +49,21 @@ VersionCopyModal::VersionCopyModal(PageContext& context, Version source, QWidget
     column->addWidget(info);
 
     if (source_version_.is_queltcraft()) {
-        type_select_ = add_dropdown(column, QStringLiteral("type_select"), QString::fromStdString(app_.trans("select_client")));
+        type_select_ = add_dropdown(column, QStringLiteral("type_select"),
+                                    QString::fromStdString(app_.trans("select_client")));
         std::vector<TypeOption> loaders;
-        for (const auto& loader : Launcher::loaders()) loaders.push_back({loader->get_id(), loader->get_name()});
+        for (const auto& loader : Launcher::loaders())
+            loaders.push_back({loader->get_id(), loader->get_name()});
         for (const auto& option : type_options(loaders, VersionDialog::Copy)) {
             type_select_->addItem(QString::fromStdString(option.name), QString::fromStdString(option.id));
         }
         type_select_->setCurrentIndex(std::max(0, type_select_->findData(QStringLiteral("minecraft"))));
     }
     column->addStretch();
+    add_action(QStringLiteral("modal_confirm"), QString::fromStdString(app_.trans("copy")),
+               [this] { copy_version(); });
+    add_action(QStringLiteral("modal_close"), QString::fromStdString(app_.trans("close")),
+               [this] { close_modal(); });
 }
 
 VersionCopyModal* VersionCopyModal::show_for(PageContext& context, const Version& source, QWidget* page) {
@@ -83,8 +93,8 @@ void VersionCopyModal::copy_version() {
         app_.alert().show_alert(name_problem_text(app_.core().texts(), *problem, name));
         return;
     }
-    const std::string type =
-        type_select_ ? type_select_->currentData().toString().toStdString() : source_version_.client.value_or("");
+    const std::string type = type_select_ ? type_select_->currentData().toString().toStdString()
+                                          : source_version_.client.value_or("");
     close_modal();
     app_.progressbar().show(app_.trans("copy_in_progress"));
     PageContext* context = &app_;
@@ -98,7 +108,8 @@ void VersionCopyModal::copy_version() {
                 const auto* refused = dynamic_cast<const CopyNameRefused*>(&error);
                 const std::string text =
                     refused ? name_problem_text(core->texts(), refused->problem(), name)
-                            : core->trans("version_copy_error", {{"version", source.name}, {"error", error.what()}});
+                            : core->trans("version_copy_error",
+                                          {{"version", source.name}, {"error", error.what()}});
                 core->alert().show_alert(text, true);
                 core->progressbar().installation_complete(text);
                 return false;

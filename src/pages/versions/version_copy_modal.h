@@ -2,10 +2,10 @@
 // The dialog that copies a version with its game folder under a new name; a server pack's copy
 // also chooses what it becomes (the plain game or a mod loader). The copy runs on a worker with
 // the progress overlay. VersionCopyModal::show_for(context, record, page) builds and opens one.
-#include <QDialog>
 #include <QPointer>
 
 #include "engine/catalogue/version.h"
+#include "ui/kit/action_dialog.h"
 
 class QComboBox;
 
@@ -14,7 +14,7 @@ namespace quelt {
 class PageContext;
 class TextField;
 
-class VersionCopyModal : public QDialog {
+class VersionCopyModal : public ActionDialog {
     Q_OBJECT
 public:
     VersionCopyModal(PageContext& context, Version source, QWidget* page);

@@ -9,12 +9,13 @@
 #include "engine/install/launcher.h"
 #include "engine/session/app_core.h"
 #include "engine/views/version_dialog_rules.h"
-#include "pages/versions/version_modal_frame.h"
+#include "pages/versions/version_dropdown.h"
 #include "ui/background_work.h"
 #include "ui/kit/text_field.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
 #include "ui/shell/progress_overlay.h"
+#include "ui/theme/theme.h"
 
 namespace quelt {
 
@@ -33,21 +34,31 @@ std::vector<TypeOption> registry_options() {
 }  // namespace
 
 VersionInstallModal::VersionInstallModal(PageContext& context, QWidget* page)
-    : QDialog(page ? page->window() : nullptr), app_(context), page_(page) {
+    : ActionDialog(QString::fromStdString(context.trans("install_new_version")),
+                   page ? page->window() : nullptr,
+                   {.content_width = static_cast<int>(Theme::number("modal_width")),
+                    .content_min_height = static_cast<int>(Theme::number("modal_height"))}),
+      app_(context),
+      page_(page) {
     setObjectName(QStringLiteral("version_install_modal"));
-    auto* column = build_version_modal(
-        this, QString::fromStdString(app_.trans("install_new_version")), QString::fromStdString(app_.trans("install")),
-        [this] { create_version(); }, QString::fromStdString(app_.trans("close")), [this] { close_modal(); });
-    version_name_ = make_text_field(QString(), {.label = QString::fromStdString(app_.trans("enter_name"))}, this);
+    QVBoxLayout* column = this->column();
+    version_name_ =
+        make_text_field(QString(), {.label = QString::fromStdString(app_.trans("enter_name"))}, this);
     version_name_->setObjectName(QStringLiteral("version_name"));
     column->addWidget(version_name_);
-    type_select_ = add_dropdown(column, QStringLiteral("type_select"), QString::fromStdString(app_.trans("select_client")));
+    type_select_ = add_dropdown(column, QStringLiteral("type_select"),
+                                QString::fromStdString(app_.trans("select_client")));
     for (const auto& option : type_options(registry_options(), VersionDialog::Install)) {
         type_select_->addItem(QString::fromStdString(option.name), QString::fromStdString(option.id));
     }
     type_select_->setCurrentIndex(std::max(0, type_select_->findData(QStringLiteral("queltcraft"))));
-    version_select_ = add_dropdown(column, QStringLiteral("version_select"), QString::fromStdString(app_.trans("select_version")));
+    version_select_ = add_dropdown(column, QStringLiteral("version_select"),
+                                   QString::fromStdString(app_.trans("select_version")));
     column->addStretch();
+    add_action(QStringLiteral("modal_confirm"), QString::fromStdString(app_.trans("install")),
+               [this] { create_version(); });
+    add_action(QStringLiteral("modal_close"), QString::fromStdString(app_.trans("close")),
+               [this] { close_modal(); });
     connect(type_select_, &QComboBox::currentIndexChanged, this, [this] { on_type_change(); });
     on_type_change();
 }
@@ -93,7 +104,8 @@ void VersionInstallModal::on_type_change() {
             Logger::error("Unable to fetch versions for loader '" + selected + "': " + error);
             if (request != request_) return;
             version_select_->clear();
-            if (is_mod_loader(selected)) app_.alert().show_alert(app_.trans("missing_mod_loader_support"), true);
+            if (is_mod_loader(selected))
+                app_.alert().show_alert(app_.trans("missing_mod_loader_support"), true);
             emit versions_loaded();
         });
 }
@@ -117,8 +129,8 @@ void VersionInstallModal::create_version() {
         // A name that only differs by spelling from a version's would share its folder.
         core.versions().check_key_free(Version(name));
     } catch (const VersionKeyTaken& taken) {
-        app_.alert().show_alert(
-            name_problem_text(app_.core().texts(), {"version_key_taken", taken.existing_name(), taken.key()}, name));
+        app_.alert().show_alert(name_problem_text(
+            app_.core().texts(), {"version_key_taken", taken.existing_name(), taken.key()}, name));
         close_modal();
         return;
     }
@@ -135,7 +147,8 @@ void VersionInstallModal::create_version() {
             } catch (const std::exception& error) {
                 Logger::error("Failed to install " + kind + " " + version + ": " + error.what());
                 const std::string text =
-                    core->trans("version_install_error", {{"client", kind}, {"version", version}, {"error", error.what()}});
+                    core->trans("version_install_error",
+                                {{"client", kind}, {"version", version}, {"error", error.what()}});
                 core->alert().show_alert(text, true);
                 core->progressbar().installation_complete(text);
                 return false;

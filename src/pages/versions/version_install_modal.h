@@ -4,9 +4,10 @@
 // changes. The install itself runs on a worker with the progress overlay.
 // VersionInstallModal::show_for(context, page) builds and opens one (or refuses while an
 // installation runs).
-#include <QDialog>
 #include <QPointer>
 #include <string>
+
+#include "ui/kit/action_dialog.h"
 
 class QComboBox;
 
@@ -15,7 +16,7 @@ namespace quelt {
 class PageContext;
 class TextField;
 
-class VersionInstallModal : public QDialog {
+class VersionInstallModal : public ActionDialog {
     Q_OBJECT
 public:
     // `page` is the versions page: it is shown anew after a successful install, if still open.

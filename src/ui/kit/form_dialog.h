@@ -1,7 +1,6 @@
 #pragma once
 // A modal form: fields made by FormField, then Done (hands the values to on_submit) and
 // Cancel. Build it with the field list and call open(); it deletes itself once closed.
-#include <QDialog>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "base/text_lookup.h"
+#include "ui/kit/action_dialog.h"
 #include "ui/kit/form_field.h"
 
 namespace quelt {
@@ -30,7 +30,7 @@ struct FormDialogOptions {
     std::optional<int> modal_height = {};
 };
 
-class FormDialog : public QDialog {
+class FormDialog : public ActionDialog {
     Q_OBJECT
 public:
     FormDialog(const TextLookup& texts, const QString& title, std::vector<FormFieldSpec> fields,
@@ -40,18 +40,17 @@ public:
     void handle_submit();
     void open_form();
     void close_form();
-    QWidget* content() const { return content_; }
+    QWidget* content() const { return content_area(); }
     QWidget* field(const QString& key) const;
 
 private:
-    void generate_inputs(QWidget* column);
+    void generate_inputs();
 
     std::vector<FormFieldSpec> fields_;
     std::vector<std::pair<QString, QWidget*>> made_;
     FormData values_;
     std::function<void(const FormData&)> on_submit_;
     std::function<void()> on_close_;
-    QWidget* content_ = nullptr;
 };
 
 }  // namespace quelt

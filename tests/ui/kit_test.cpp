@@ -132,7 +132,9 @@ TEST(Kit, FormDialogSubmitsEveryKnownFieldInOrder) {
     EXPECT_EQ(dialog->content()->minimumHeight(), 45);
     dialog->open_form();
     pump();
-    qobject_cast<QComboBox*>(dialog->field("kind")->findChild<QComboBox*>())->setCurrentIndex(1);
+    auto* kind = dialog->field("kind")->findChild<QComboBox*>();
+    EXPECT_EQ(kind->currentIndex(), -1) << "no value given: no option may look chosen";
+    kind->setCurrentIndex(1);
     qobject_cast<QCheckBox*>(dialog->field("default"))->setChecked(true);
     for (auto* button : dialog->findChildren<QPushButton*>())
         if (button->text() == "[done]") button->click();

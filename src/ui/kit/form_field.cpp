@@ -80,7 +80,9 @@ QWidget* FormField::create(const QString& field_type, const QString& label, cons
             auto option = to_dropdown_option(entry);
             combo->addItem(option.text, option.key);
         }
-        combo->setCurrentIndex(std::max(0, combo->findData(value.toString())));
+        // A value that is none of the options shows no choice: showing the first option would
+        // claim a choice the form's value does not hold.
+        combo->setCurrentIndex(combo->findData(value.toString()));
         combo->setFixedHeight(40);
         combo->setStyleSheet(QStringLiteral("QComboBox { border-radius: %1px; }").arg(radius));
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,

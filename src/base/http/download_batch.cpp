@@ -359,6 +359,13 @@ private:
 
 }  // namespace
 
+ErrorKind DownloadSummary::failure_kind() const {
+    if (cancelled) return ErrorKind::cancelled;
+    for (const auto& result : results)
+        if (result.failed()) return result.kind;
+    return ErrorKind::bad_data;
+}
+
 DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options) {
     detail::ensure_curl_ready();
     // What an earlier, killed run left half-written in these folders would otherwise stay for ever.

@@ -90,6 +90,8 @@ struct DownloadSummary {
     std::uint64_t bytes_received = 0;
 
     bool ok() const { return failed == 0 && !cancelled; }
+    // What a failed batch reports as its kind: cancelled when it was, else its first failure's.
+    ErrorKind failure_kind() const;
 };
 
 // Blocks until every item is downloaded, skipped or failed (or the batch is cancelled).

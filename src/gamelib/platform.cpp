@@ -20,7 +20,7 @@ namespace {
 std::string normalise_arch(const std::string& machine) {
     if (machine == "x86_64" || machine == "amd64" || machine == "AMD64") return "x86_64";
     if (machine == "aarch64" || machine == "arm64" || machine == "ARM64") return "arm64";
-    if (machine.rfind("arm", 0) == 0) return "arm32";
+    if (machine.starts_with("arm")) return "arm32";
     return "x86";
 }
 

@@ -3,6 +3,7 @@
 // catalogue written there first, the pack server pointed at a loopback server, then the window
 // with App on it. Alerts are recorded as the texts of what went up.
 #include <QLabel>
+#include <QPushButton>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -74,6 +75,19 @@ public:
         json data = {{"name", name}, {"access_token", "offline"}, {"refresh_token", "offline"}};
         app->core().profiles().create_profile(name, data);
         app->core().profiles().set_default_profile(name);
+    }
+
+    // Clicks the footer's centre button (a page's save); false when none shows. A footer built
+    // while the window is up shows its button once the event loop has run.
+    bool click_footer_centre() {
+        QPushButton* shown = nullptr;
+        pump_until([&] {
+            for (auto* button : window->footer().findChildren<QPushButton*>("footer_center"))
+                if (button->isVisible()) shown = button;
+            return shown != nullptr;
+        });
+        if (shown) shown->click();
+        return shown != nullptr;
     }
 
     bool alerted(const std::string& text) const {

@@ -37,18 +37,13 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
-using quelt::shots::write_file;
-
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: quelt_home_screenshots OUTPUT_FOLDER\n";
-        return 2;
-    }
-    const fs::path work = fs::temp_directory_path() / ("quelt-home-shots-" + std::to_string(::getpid()));
-    const fs::path world = work / "world";
+    shots::ShotRun run(argc, argv, "quelt_home_screenshots");
+    if (!run.ok()) return 2;
+    const fs::path world = run.work() / "world";
     fs::create_directories(world);
 
     // The whole remote world on loopback: game, loaders and the pack server.
@@ -74,32 +69,23 @@ int main(int argc, char** argv) {
     set_endpoints(pointed);
 
     // A player with a few versions of their own, in English.
-    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
-    write_file(work / "base" / "minecraft" / "config.json",
-               json{{"lang", "en_US"}, {"check_updates", "no"}, {"java_versions", json::array({json{{"Java 17", "java"}}})},
-                    {"java_versions_last_scan", 4e9}}.dump(4));
-    json catalogue = json::object();
-    for (const auto& [name, client, version] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"}, {"Create Above", "Forge", "1.19.2"},
-             {"Old Times", "Minecraft", "1.8.9"}, {"Quilted", "Quilt", "1.20.4"}, {"NeoTest", "NeoForge", "1.21"},
-             // Long names, as players give them: cut with an ellipsis, never on both sides.
-             {"Superlongsinglewordmodpacknamethatcannotfit", "NeoForge", "1.21.1-build-20241105-extra-long"},
-             {"My very long survival world with friends and family 2024", "Fabric", "1.20.1"},
-             {"Skyblock", "Minecraft", "1.12.2"}, {"Redstone Lab", "Fabric", "1.20.4"}, {"Pixelmon", "Forge", "1.16.5"},
-             {"Vanilla+", "Quilt", "1.20.1"}, {"Speedrun", "Minecraft", "1.16.1"}, {"Creative Build", "Minecraft", "1.21"}}) {
-        catalogue[name] = {{"name", name}, {"client", client}, {"version", version}};
-    }
-    write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
+    run.use_player_settings();
+    const json catalogue = run.write_catalogue({
+        {"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"}, {"Create Above", "Forge", "1.19.2"},
+        {"Old Times", "Minecraft", "1.8.9"}, {"Quilted", "Quilt", "1.20.4"}, {"NeoTest", "NeoForge", "1.21"},
+        // Long names, as players give them: cut with an ellipsis, never on both sides.
+        {"Superlongsinglewordmodpacknamethatcannotfit", "NeoForge", "1.21.1-build-20241105-extra-long"},
+        {"My very long survival world with friends and family 2024", "Fabric", "1.20.1"},
+        {"Skyblock", "Minecraft", "1.12.2"}, {"Redstone Lab", "Fabric", "1.20.4"}, {"Pixelmon", "Forge", "1.16.5"},
+        {"Vanilla+", "Quilt", "1.20.1"}, {"Speedrun", "Minecraft", "1.16.1"}, {"Creative Build", "Minecraft", "1.21"}});
 
     QApplication application(argc, argv);
     shots::prepare(application);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
 
     bool ok = true;
     {
         AppTexts texts;
-        MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+        MainWindow window(texts, shots::sample_profile);
         App app(window);
         json player = {{"name", "Alex_Builder"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
         app.core().profiles().create_profile("Alex_Builder", player);
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
         auto* home = qobject_cast<Home*>(window.current_page());
         for (int i = 0; i < 100 && home->grid()->cards().size() <= catalogue.size(); ++i) settle(20);
         settle(400);
-        ok = save(window, out.filePath("home.png")) && ok;
+        ok = save(window, run.out("home.png")) && ok;
 
         // Play on the first pack placeholder: the install runs on a worker from the mirror.
         const auto entry = read_pack_entry(packs.pack_list.at(0));
@@ -118,23 +104,21 @@ int main(int argc, char** argv) {
         // A notice during the install floats above the progress sheet.
         window.alert().show_alert("Quelt Alpha is being installed; it starts when it is ready.");
         settle(300);
-        ok = save(window, out.filePath("home_install.png")) && ok;
+        ok = save(window, run.out("home_install.png")) && ok;
         for (int i = 0; i < 1500 && app.is_install_session(); ++i) settle(20);
         settle(300);
         close_dialogs();
 
         window.alert().show_alert("Failed to install Quelt Alpha (queltcraft): the pack server answered with status 503", true);
         settle(400);
-        ok = save(window, out.filePath("home_warning.png")) && ok;
+        ok = save(window, run.out("home_warning.png")) && ok;
         close_dialogs();
 
         window.alert().show_confirm("Delete version", "Delete Old Times with its worlds and mods?", [](bool) {});
         settle(400);
-        ok = save(window, out.filePath("home_confirm.png")) && ok;
+        ok = save(window, run.out("home_confirm.png")) && ok;
         close_dialogs();
     }
     server.stop();
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
     return ok ? 0 : 1;
 }

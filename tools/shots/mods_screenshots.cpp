@@ -65,12 +65,9 @@ void fill_game_folder(const fs::path& game, const mirror::PackWorld& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: quelt_mods_screenshots OUTPUT_FOLDER\n";
-        return 2;
-    }
-    const fs::path work = fs::temp_directory_path() / ("quelt-mods-shots-" + std::to_string(::getpid()));
-    const fs::path world_dir = work / "world";
+    shots::ShotRun run(argc, argv, "quelt_mods_screenshots");
+    if (!run.ok()) return 2;
+    const fs::path world_dir = run.work() / "world";
     fs::create_directories(world_dir);
 
     mirror::LoopbackServer server;
@@ -84,25 +81,21 @@ int main(int argc, char** argv) {
     pointed.apply(world.endpoint_overrides);
     set_endpoints(pointed);
 
-    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
-    write_file(work / "base" / "minecraft" / "config.json",
-               json{{"lang", "en_US"}, {"check_updates", "no"}, {"java_versions", json::array({json{{"Java 17", "java"}}})},
-                    {"java_versions_last_scan", 4e9}}.dump(4));
-    const fs::path game = work / "base" / "minecraft" / "games" / "fabric-tech";
+    run.use_player_settings();
+    const fs::path game = run.minecraft() / "games" / "fabric-tech";
     fill_game_folder(game, world);
-    const json catalogue = {{"Fabric Tech", {{"name", "Fabric Tech"}, {"client", "Fabric"}, {"version", "1.20.1"},
-                                            {"loader", "fabric-loader-0.14.21-1.20.1"}, {"path", game.string()}}}};
-    write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
+    run.write_catalogue({{"Fabric Tech", "Fabric", "1.20.1"}}, [&game](json& catalogue) {
+        catalogue["Fabric Tech"]["loader"] = "fabric-loader-0.14.21-1.20.1";
+        catalogue["Fabric Tech"]["path"] = game.string();
+    });
 
     QApplication application(argc, argv);
     shots::prepare(application);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
 
     bool ok = true;
     {
         AppTexts texts;
-        MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+        MainWindow window(texts, shots::sample_profile);
         App app(window);
         window.move(0, 0);
         window.show();
@@ -111,19 +104,19 @@ int main(int argc, char** argv) {
         auto* modpacks = qobject_cast<ModpacksPage*>(window.current_page());
         for (int i = 0; i < 300 && modpacks->grid()->cards().empty(); ++i) settle(20);
         settle(500);
-        ok = save(window, out.filePath("modpacks.png")) && ok;
+        ok = save(window, run.out("modpacks.png")) && ok;
 
         auto* modal = ModpackInstallModal::open(app, world.modrinth_pack_slug, "Quelt Test Pack", &window);
         for (int i = 0; i < 300 && modal && !modal->loaded(); ++i) settle(20);
         settle(300);
-        ok = save(window, out.filePath("modpack_install.png")) && ok;
+        ok = save(window, run.out("modpack_install.png")) && ok;
         close_dialogs();
         settle(100);
 
         auto* import = CurseForgeImportModal::open(app, &window);
         if (import) import->choose_file(QString::fromStdString(world.curseforge_zip.string()));
         settle(600);
-        ok = save(window, out.filePath("curseforge_import.png")) && ok;
+        ok = save(window, run.out("curseforge_import.png")) && ok;
         close_dialogs();
         settle(100);
 
@@ -131,19 +124,17 @@ int main(int argc, char** argv) {
         window.show(PageRequest{PageId::Mods, key});
         auto* mods = qobject_cast<ModsManagerPage*>(window.current_page());
         settle(2500);  // the listing, then the update check
-        ok = save(window, out.filePath("mods_installed.png")) && ok;
+        ok = save(window, run.out("mods_installed.png")) && ok;
 
         mods->switch_tab(1);
         for (int i = 0; i < 300 && !mods->browser_tab()->paging().offset(); ++i) settle(20);
         settle(800);
-        ok = save(window, out.filePath("mods_browser.png")) && ok;
+        ok = save(window, run.out("mods_browser.png")) && ok;
 
         mods->switch_tab(2);
         settle(600);
-        ok = save(window, out.filePath("mods_resourcepacks.png")) && ok;
+        ok = save(window, run.out("mods_resourcepacks.png")) && ok;
     }
     server.stop();
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
     return ok ? 0 : 1;
 }

@@ -33,17 +33,12 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
-using quelt::shots::write_file;
-
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: quelt_profiles_screenshots OUTPUT_FOLDER\n";
-        return 2;
-    }
-    const fs::path work = fs::temp_directory_path() / ("quelt-profile-shots-" + std::to_string(::getpid()));
+    shots::ShotRun run(argc, argv, "quelt_profiles_screenshots");
+    if (!run.ok()) return 2;
     mirror::LoopbackServer server;
     auto accounts = std::make_shared<mirror::AccountWorld>();
     accounts->auto_login = "steve@example.com";
@@ -52,16 +47,11 @@ int main(int argc, char** argv) {
     Endpoints pointed = mirror::endpoints_under(server.base_url(), server.port());
     set_endpoints(pointed);
 
-    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
-    write_file(work / "base" / "minecraft" / "config.json",
-               json{{"lang", "en_US"}, {"check_updates", "no"}, {"java_versions", json::array({json{{"Java 17", "java"}}})},
-                    {"java_versions_last_scan", 4e9}}.dump(4));
+    run.use_player_settings();
 
     QApplication application(argc, argv);
     shots::prepare(application);
     set_address_opener([](const QString&) { return true; });
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
 
     bool ok = true;
     {
@@ -86,7 +76,7 @@ int main(int argc, char** argv) {
         window.show();
         app.open_page({PageId::Profiles});
         settle(800);
-        ok = save(window, out.filePath("profiles.png")) && ok;
+        ok = save(window, run.out("profiles.png")) && ok;
 
         {
             std::lock_guard lock(accounts->mutex);
@@ -94,16 +84,14 @@ int main(int argc, char** argv) {
         }
         app.open_page({PageId::Profiles});
         settle(1500);
-        ok = save(window, out.filePath("profiles_reauthorize.png")) && ok;
+        ok = save(window, run.out("profiles_reauthorize.png")) && ok;
 
         window.alert().open_dialog(new DeviceCodeDialog(app.core().texts(), window.alert(),
                                                         {"QL100042", server.base_url() + "/microsoft_device_login", [] {}}, &window));
         settle(400);
-        ok = save(window, out.filePath("device_code.png")) && ok;
+        ok = save(window, run.out("device_code.png")) && ok;
         close_dialogs();
     }
     server.stop();
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
     return ok ? 0 : 1;
 }

@@ -36,20 +36,16 @@ using quelt::shots::settle;
 
 int main(int argc, char** argv) {
     using namespace quelt;
-    if (argc < 2) {
-        std::cerr << "usage: quelt_screenshots OUTPUT_FOLDER\n";
-        return 2;
-    }
+    shots::ShotRun run(argc, argv, "quelt_screenshots");
+    if (!run.ok()) return 2;
     QApplication app(argc, argv);
     shots::prepare(app);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
 
     EnglishTexts texts;
-    MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+    MainWindow window(texts, shots::sample_profile);
     window.show();
     settle(400);
-    bool ok = save(window, out.filePath("shell.png"));
+    bool ok = save(window, run.out("shell.png"));
 
     window.show({quelt::PageId::Versions});
     window.install_session().open();
@@ -58,22 +54,22 @@ int main(int argc, char** argv) {
         window.progressbar().show("Downloading libraries (118 / 281)", 118, 281);
     }).join();
     settle(500);
-    ok = save(window, out.filePath("progress.png")) && ok;
+    ok = save(window, run.out("progress.png")) && ok;
 
     window.alert().show_alert("Version 1.20.1 is installed. Press play to start it.");
     settle(400);
-    ok = save(window, out.filePath("notice.png")) && ok;
+    ok = save(window, run.out("notice.png")) && ok;
 
     window.alert().show_alert("Could not download net.fabricmc:fabric-loader:0.15.11: the checksum did not match.", true);
     settle(400);
-    ok = save(window, out.filePath("warning.png")) && ok;
+    ok = save(window, run.out("warning.png")) && ok;
     close_dialogs();
 
     window.progressbar().hide();
     window.alert().show_confirm("Update available", "Version 3.2.0 of the launcher is ready. Download and install it now?",
                                 [](bool) {});
     settle(400);
-    ok = save(window, out.filePath("confirm.png")) && ok;
+    ok = save(window, run.out("confirm.png")) && ok;
     close_dialogs();
     return ok ? 0 : 1;
 }

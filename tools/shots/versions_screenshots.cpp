@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 using quelt::shots::close_dialogs;
 using quelt::shots::save;
 using quelt::shots::settle;
-using quelt::shots::write_file;
-
 
 template <class Dialog>
 Dialog* shown_dialog(QWidget& window) {
@@ -44,48 +42,40 @@ Dialog* shown_dialog(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: quelt_versions_screenshots OUTPUT_FOLDER\n";
-        return 2;
-    }
-    const fs::path work = fs::temp_directory_path() / ("quelt-versions-shots-" + std::to_string(::getpid()));
+    shots::ShotRun run(argc, argv, "quelt_versions_screenshots");
+    if (!run.ok()) return 2;
     mirror::DemoWorldOptions options;
     options.asset_count = 20;
-    mirror::DemoMirror demo(work / "world", 0, options);
+    mirror::DemoMirror demo(run.work() / "world", 0, options);
     demo.start();
     set_endpoints(demo.world().endpoints);
 
-    setenv("QVR_APP_BASE", (work / "base").c_str(), 1);
-    write_file(work / "base" / "minecraft" / "config.json",
-               json{{"lang", "en_US"}, {"check_updates", "no"}, {"default_max_ram_gb", 6},
-                    {"java_versions", json::array({json{{"Java 17 (system)", "/usr/lib/jvm/java-17/bin/java"}},
-                                                   json{{"Java 21 (runtime)", "/opt/java-21/bin/java"}}})},
-                    {"java_versions_last_scan", 4e9}}.dump(4));
-    json catalogue = json::object();
-    for (const auto& [name, client, version] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"}, {"Quelt Alpha", "QueltCraft", "1.20.1"},
-             {"Old Times", "Minecraft", "1.12.2"}, {"NeoTest", "NeoForge", "1.20.4"}}) {
-        catalogue[name] = {{"name", name}, {"client", client}, {"version", version}};
-    }
-    catalogue["Fabric Tech"]["loader"] = "fabric-loader-0.15.11-1.20.1";
-    catalogue["Fabric Tech"]["options"] = {{"jvmArguments", {"-Xmx4G", "-Xms2G", "-XX:+UseG1GC"}},
-                                           {"server", {{"host", "play.example.org"}, {"port", 25565}}}};
-    write_file(work / "base" / "minecraft" / "versions.json", catalogue.dump(4));
+    run.use_player_settings({{"default_max_ram_gb", 6},
+                             {"java_versions", json::array({json{{"Java 17 (system)", "/usr/lib/jvm/java-17/bin/java"}},
+                                                            json{{"Java 21 (runtime)", "/opt/java-21/bin/java"}}})}});
+    run.write_catalogue({{"Survival", "Minecraft", "1.20.1"}, {"Fabric Tech", "Fabric", "1.20.1"},
+                         {"Quelt Alpha", "QueltCraft", "1.20.1"}, {"Old Times", "Minecraft", "1.12.2"},
+                         {"NeoTest", "NeoForge", "1.20.4"}},
+                        [](json& catalogue) {
+                            catalogue["Fabric Tech"]["loader"] = "fabric-loader-0.15.11-1.20.1";
+                            catalogue["Fabric Tech"]["options"] = {
+                                {"jvmArguments", {"-Xmx4G", "-Xms2G", "-XX:+UseG1GC"}},
+                                {"server", {{"host", "play.example.org"}, {"port", 25565}}}};
+                        });
 
     QApplication application(argc, argv);
     shots::prepare(application);
-    const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
     {
         AppTexts texts;
-        MainWindow window(texts, [] { return std::optional<json>(json{{"name", "Alex_Builder"}, {"id", ""}}); });
+        MainWindow window(texts, shots::sample_profile);
         App app(window);
         window.move(0, 0);
         window.show();
 
         app.open_page({PageId::Versions});
         settle(400);
-        ok = save(window, out + "/versions.png") && ok;
+        ok = save(window, run.out("versions.png")) && ok;
 
         auto* page = qobject_cast<VersionsPage*>(window.current_page());
         page->add_version_btn();
@@ -93,7 +83,7 @@ int main(int argc, char** argv) {
             modal->type_select()->setCurrentIndex(modal->type_select()->findData(QStringLiteral("fabric")));
             for (int i = 0; i < 100 && modal->version_select()->count() == 0; ++i) settle(20);
             settle(200);
-            ok = save(window, out + "/versions_install.png") && ok;
+            ok = save(window, run.out("versions_install.png")) && ok;
         } else {
             ok = false;
         }
@@ -103,7 +93,7 @@ int main(int argc, char** argv) {
         page->copy_version(page->versions().at(2));
         if (shown_dialog<VersionCopyModal>(window)) {
             settle(200);
-            ok = save(window, out + "/versions_copy.png") && ok;
+            ok = save(window, run.out("versions_copy.png")) && ok;
         } else {
             ok = false;
         }
@@ -111,14 +101,12 @@ int main(int argc, char** argv) {
 
         app.open_page({PageId::VersionSettings, "fabric_tech"});
         settle(500);
-        ok = save(window, out + "/version_settings.png") && ok;
+        ok = save(window, run.out("version_settings.png")) && ok;
 
         app.open_page({PageId::Settings});
         settle(400);
-        ok = save(window, out + "/settings.png") && ok;
+        ok = save(window, run.out("settings.png")) && ok;
     }
     demo.stop();
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
     return ok ? 0 : 1;
 }

@@ -31,7 +31,7 @@ unsigned unix_mode(zip_t* archive, zip_uint64_t index) {
 
 bool excluded(const std::string& name, const ExtractOptions& options) {
     for (const auto& prefix : options.exclude_prefixes)
-        if (!prefix.empty() && name.rfind(prefix, 0) == 0) return true;
+        if (!prefix.empty() && name.starts_with(prefix)) return true;
     return options.accept && !options.accept(name);
 }
 
@@ -97,7 +97,7 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
         if (excluded(name, options)) continue;
         std::string relative = name;
         if (!options.member_prefix.empty()) {
-            if (name.rfind(options.member_prefix, 0) != 0) continue;
+            if (!name.starts_with(options.member_prefix)) continue;
             relative = name.substr(options.member_prefix.size());
             if (relative.empty()) continue;
         }

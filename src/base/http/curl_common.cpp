@@ -52,7 +52,7 @@ void ensure_curl_ready() {
 void apply_common_options(CURL* easy, const std::string& url, bool follow_redirects, double connect_timeout_sec) {
     // Addresses come from outside (pack records, server answers): file://, ftp:// and the rest
     // of curl's schemes would reach the disk or other services.
-    const bool secure = url.size() >= 6 && (url.compare(0, 6, "https:") == 0 || url.compare(0, 6, "HTTPS:") == 0);
+    const bool secure = url.starts_with("https:") || url.starts_with("HTTPS:");
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_SHARE, shared_cache().handle());

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <exception>
 #include <memory>
 
 #include "base/http/curl_common.h"
+#include "base/text/text.h"
 
 namespace quelt::http {
 namespace {
@@ -19,12 +19,6 @@ constexpr size_t MAX_ANSWER_BYTES = 64 * 1024 * 1024;
 constexpr long POLL_INTERVAL_MS = 25;
 
 std::atomic<double> g_default_timeout{INITIAL_DEFAULT_TIMEOUT_SEC};
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 std::string trim(std::string_view text) {
     const auto* ws = " \t\r\n";
@@ -87,7 +81,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
         exchange.response.headers.clear();
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        exchange.response.headers.emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+        exchange.response.headers.emplace_back(ascii_lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
     }
     return size * count;
 }
@@ -233,7 +227,7 @@ ErrorKind HttpError::kind_of(Category category, long status) {
 }
 
 std::optional<std::string> Response::header(std::string_view name) const {
-    const std::string wanted = lower(name);
+    const std::string wanted = ascii_lower(name);
     for (const auto& [key, value] : headers) {
         if (key == wanted) return value;
     }

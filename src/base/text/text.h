@@ -13,4 +13,13 @@ inline std::string trim_whitespace(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
 }
 
+// `text` with A-Z turned to a-z and every other byte kept: ids, hex digests, file suffixes and
+// protocol words are ASCII, and the C locale's tolower must not touch UTF-8 bytes.
+inline std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 }  // namespace quelt

@@ -1,4 +1,5 @@
 #include "base/text/url_parts.h"
+#include "base/text/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,19 +15,13 @@ int hex_value(char c) {
     return -1;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 }  // namespace
 
 Parts split(std::string_view address) {
     Parts parts;
     const auto scheme_end = address.find("://");
     if (scheme_end == std::string_view::npos) return parts;
-    parts.scheme = lower(address.substr(0, scheme_end));
+    parts.scheme = ascii_lower(address.substr(0, scheme_end));
     std::string_view rest = address.substr(scheme_end + 3);
     if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
         parts.fragment = std::string(rest.substr(hash + 1));
@@ -171,13 +166,13 @@ std::string add_params(const std::string& address, const Params& pairs) {
 }
 
 std::string normalized_host(std::string_view host) {
-    std::string out = lower(host);
+    std::string out = ascii_lower(host);
     while (!out.empty() && out.back() == '.') out.pop_back();
     return out;
 }
 
 std::string normalized_path(std::string_view path) {
-    std::string out = lower(path);
+    std::string out = ascii_lower(path);
     while (!out.empty() && out.back() == '/') out.pop_back();
     return out;
 }

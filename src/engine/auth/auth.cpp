@@ -1,7 +1,6 @@
 #include "engine/auth/auth.h"
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "base/log/logger.h"
@@ -203,8 +202,7 @@ json Auth::_poll_device_code_tokens(const std::string& device_code, long long in
             if (!tokens.contains("refresh_token")) tokens["refresh_token"] = nullptr;
             return tokens;
         }
-        std::string error = trim_whitespace(text_member(answer.body, "error"));
-        std::transform(error.begin(), error.end(), error.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string error = ascii_lower(trim_whitespace(text_member(answer.body, "error")));
         if (error == "authorization_pending") {
             sleep(poll_interval);
         } else if (error == "slow_down") {

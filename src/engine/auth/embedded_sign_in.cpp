@@ -1,7 +1,6 @@
 // The caller side of the sign-in window: runs the launcher's own executable as the window
 // runner, waits for it (420 s at most) and turns its result line into a redirect address or a
 // status with at most one warning.
-#include <cctype>
 #include <filesystem>
 
 #include "base/log/logger.h"
@@ -71,8 +70,7 @@ std::optional<std::string> Auth::run_embedded_sign_in(const std::string& login_u
         std::string text = text_member(result, "error", "unknown_error");
         if (text.empty()) text = "unknown_error";
         Logger::error("Microsoft auth error payload: " + redact(result));
-        std::string lower = text;
-        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = ascii_lower(text);
         if (lower.find("webview_unavailable") != std::string::npos) {
             set_status("webview_unavailable");
             warn("microsoft_auth_webview_missing", show_errors);

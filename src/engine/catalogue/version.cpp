@@ -1,6 +1,5 @@
 #include "engine/catalogue/version.h"
 
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include "engine/install/launcher.h"
 #include "engine/settings/util_service.h"
 #include "engine/catalogue/versions.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
@@ -78,8 +78,7 @@ std::optional<std::string> Version::executable_path() const {
 }
 
 bool Version::is_queltcraft() const {
-    std::string lowered = client.value_or("");
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lowered = ascii_lower(client.value_or(""));
     return lowered.find("quelt") != std::string::npos;
 }
 

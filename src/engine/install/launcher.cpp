@@ -1,7 +1,6 @@
 #include "engine/install/launcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "engine/install/queltcraft_loader.h"
 #include "gamelib/mod_loader.h"
 #include "base/log/logger.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
@@ -31,11 +31,6 @@ struct InstanceCache {
 InstanceCache& cache() {
     static InstanceCache instance;
     return instance;
-}
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 const Launcher::Factory* factory_for(const std::string& id) {
@@ -60,6 +55,11 @@ const std::vector<std::pair<std::string, Launcher::Factory>>& Launcher::LOADERS(
     return table;
 }
 
+bool Launcher::installs_packs(const std::string& id) {
+    const std::string key = ascii_lower(id);
+    return key == "queltcraft" || key == "modrinth" || key == "curseforge";
+}
+
 std::vector<std::string> Launcher::available_loader_ids() {
     std::vector<std::string> ids;
     for (const auto& [id, factory] : LOADERS())
@@ -75,7 +75,7 @@ std::vector<std::string> Launcher::available_loader_ids() {
 }
 
 std::shared_ptr<BaseLoader> Launcher::get_loader(const std::string& name) {
-    const std::string id = lowered(name);
+    const std::string id = ascii_lower(name);
     const Factory* factory = factory_for(id);
     if (!factory) {
         const std::string message = "No loader class defined for '" + name + "'.";

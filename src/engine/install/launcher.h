@@ -20,6 +20,9 @@ public:
     // factory: it is not offered, and asking for it fails as for an unknown id.
     static const std::vector<std::pair<std::string, Factory>>& LOADERS();
 
+    // Whether the id's installer installs packs: it writes the pack's record and hands the game
+    // itself to one of the other installers. Any capitalisation.
+    static bool installs_packs(const std::string& id);
     // The ids with an installer, then the library's further mod loader ids, those sorted.
     static std::vector<std::string> available_loader_ids();
     // Throws std::invalid_argument "No loader class defined for '<name>'." for an unknown id;

@@ -20,16 +20,12 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The version's ".mrpack" file entry, or null.
 const json* find_mrpack(const json& version) {
     if (!version["files"].is_array()) return nullptr;
     for (const auto& file : version["files"]) {
         if (!file.is_object() || !file.contains("filename") || !file["filename"].is_string()) continue;
-        if (ends_with(file["filename"].get<std::string>(), ".mrpack") && file.contains("url") && file["url"].is_string())
+        if (file["filename"].get<std::string>().ends_with(".mrpack") && file.contains("url") && file["url"].is_string())
             return &file;
     }
     return nullptr;

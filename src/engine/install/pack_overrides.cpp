@@ -13,7 +13,7 @@ namespace stdfs = std::filesystem;
 size_t copy_archive_overrides(const stdfs::path& archive, const std::string& prefix, const stdfs::path& game_dir) {
     size_t members = 0;
     for (const auto& name : packs::archive_member_names(archive))
-        if (name.rfind(prefix, 0) == 0 && name != prefix) ++members;
+        if (name.starts_with(prefix) && name != prefix) ++members;
     if (members == 0) return 0;
     Logger::info("Extracting " + std::to_string(members) + " override files");
 

@@ -1,8 +1,6 @@
-#include "base/text/text.h"
 #include "engine/install/queltcraft_loader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <stdexcept>
 
@@ -13,6 +11,7 @@
 #include "engine/install/launcher.h"
 #include "engine/catalogue/version.h"
 #include "base/log/logger.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
@@ -45,13 +44,6 @@ std::string record_relative_path(const json& record, const std::string& name) {
     const std::string last = cut == std::string::npos ? folder : folder.substr(cut + 1);
     if (last == name) return folder;
     return folder.empty() ? name : folder + "/" + name;
-}
-
-// Pack installers would recurse into themselves or need a record of another kind.
-bool is_base_installer(const std::string& loader) {
-    std::string id = loader;
-    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::tolower(c); });
-    return id != "queltcraft" && id != "modrinth" && id != "curseforge";
 }
 
 }  // namespace
@@ -130,7 +122,8 @@ void QueltCraftLoader::install(Version& record, const Completion& on_done, const
 
         const std::string loader = text_of(client, "loader");
         if (loader.empty()) throw std::runtime_error("'loader' field missing in client data for " + pack_id);
-        if (!is_base_installer(loader))
+        // A pack installer here would recurse into itself or need a record of another kind.
+        if (Launcher::installs_packs(loader))
             throw std::runtime_error("Pack " + pack_id + " names '" + loader + "', which is not a game or mod loader");
         // The pack's files come first: the base installer saves the record, and the catalogue may
         // only list the pack once everything is in place.
@@ -262,7 +255,7 @@ void QueltCraftLoader::sync_mods(Version& record, const std::string& pack_id) {
     std::vector<json> kept;
     std::set<std::string> names;
     for (const auto& file : *files) {
-        if (text_of(file, "path").rfind("/mods/", 0) != 0) continue;
+        if (!text_of(file, "path").starts_with("/mods/")) continue;
         kept.push_back(file);
         if (!text_of(file, "name").empty()) names.insert(text_of(file, "name"));
     }

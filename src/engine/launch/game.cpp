@@ -17,6 +17,7 @@
 #include "gamelib/gamelib.h"
 #include "engine/settings/config.h"
 #include "base/log/logger.h"
+#include "base/text/text.h"
 
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -46,17 +47,13 @@ std::string describe(const std::exception& e) {
     return type + ": " + e.what();
 }
 
-constexpr std::array<const char*, 8> REGISTRY_IDS{"minecraft", "fabric",   "forge",    "neoforge",
-                                                  "quilt",     "curseforge", "modrinth", "queltcraft"};
-
 }  // namespace
 
 Game::Game() : app_(AppCore::instance()), mc_dir_(util::minecraft_dir()) {}
 
 std::string Game::installer_id_for(const std::optional<std::string>& client) {
-    std::string id = client.value_or("minecraft");
-    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* known : REGISTRY_IDS)
+    const std::string id = ascii_lower(client.value_or("minecraft"));
+    for (const auto& [known, factory] : Launcher::LOADERS())
         if (id == known) return id;
     return "minecraft";
 }

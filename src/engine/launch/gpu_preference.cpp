@@ -1,14 +1,14 @@
 #include "engine/launch/gpu_preference.h"
+#include "base/text/text.h"
 
-#include <cctype>
 #include <filesystem>
 
 namespace quelt {
 
 void apply_gpu_preference(const json& options, const std::vector<std::string>& command) {
 #ifdef _WIN32
-    std::string mode = options.value("gpuMode", json(nullptr)).is_string() ? options["gpuMode"].get<std::string>() : "";
-    for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string mode =
+        ascii_lower(options.value("gpuMode", json(nullptr)).is_string() ? options["gpuMode"].get<std::string>() : "");
     if (!mode.empty() && mode != "dgpu") return;
     std::string java = options.value("executablePath", json(nullptr)).is_string()
                            ? options["executablePath"].get<std::string>()

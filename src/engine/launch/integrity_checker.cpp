@@ -13,6 +13,7 @@
 #include "gamelib/platform.h"
 #include "gamelib/version_json.h"
 #include "base/log/logger.h"
+#include "gamelib/launch_id.h"
 
 namespace quelt {
 
@@ -53,10 +54,6 @@ std::string issues_text(const std::vector<std::string>& issues) {
         text += "'";
     }
     return text + "]";
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 json read_manifest(const stdfs::path& file) {
@@ -309,14 +306,7 @@ bool IntegrityChecker::repair_version(const std::string& version_id, const gamel
 }
 
 std::string IntegrityChecker::_extract_minecraft_version(const std::string& version_id) {
-    if (starts_with(version_id, "fabric-loader-") || starts_with(version_id, "quilt-loader-")) {
-        size_t parts = 1;
-        for (char c : version_id) parts += c == '-' ? 1 : 0;
-        if (parts >= 4) return version_id.substr(version_id.rfind('-') + 1);
-    }
-    if (auto at = version_id.find("-forge-"); at != std::string::npos) return version_id.substr(0, at);
-    if (starts_with(version_id, "neoforge-")) return version_id.substr(std::string("neoforge-").size());
-    return version_id.substr(0, version_id.find('-'));
+    return gamelib::game_version_of_launch_id(version_id);
 }
 
 std::optional<std::filesystem::path> IntegrityChecker::_find_java_executable(const std::filesystem::path& dir) {

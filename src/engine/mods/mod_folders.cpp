@@ -1,16 +1,11 @@
 #include "engine/mods/mod_folders.h"
+#include "base/text/text.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace quelt {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -24,7 +19,7 @@ std::optional<ModFolders> mod_folders(const Version& record, const std::filesyst
 }
 
 bool mods_supported(const Version& record) {
-    const std::string client = lower(record.client.value_or(""));
+    const std::string client = ascii_lower(record.client.value_or(""));
     // Pack records not installed yet have no loader; "curseforge" would pass for "forge" below.
     if (client == "minecraft" || client == "modrinth" || client == "curseforge") return false;
     for (const char* loader : {"fabric", "forge", "neoforge", "quilt", "queltcraft"})
@@ -33,8 +28,8 @@ bool mods_supported(const Version& record) {
 }
 
 std::optional<std::string> modrinth_loader_key(const Version& record) {
-    std::string source = lower(record.loader.value_or(""));
-    if (source.empty()) source = lower(record.client.value_or(""));
+    std::string source = ascii_lower(record.loader.value_or(""));
+    if (source.empty()) source = ascii_lower(record.client.value_or(""));
     if (source == "curseforge") return std::nullopt;
     // NeoForge before Forge: "neoforge" contains "forge".
     for (const char* key : {"fabric", "neoforge", "forge", "quilt"})

@@ -1,7 +1,5 @@
 #include "engine/mods/mod_install.h"
 
-#include <algorithm>
-#include <cctype>
 #include <deque>
 #include <set>
 
@@ -9,6 +7,7 @@
 #include "base/log/logger.h"
 #include "engine/services/async_downloader.h"
 #include "engine/services/modrinth_api.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
@@ -18,11 +17,6 @@ namespace {
 
 // A chain of dependencies longer than this is a broken or hostile answer, not a real mod.
 constexpr size_t MAX_PLANNED_MODS = 64;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::vector<std::string> one_or_none(const std::optional<std::string>& value) {
     if (!value || value->empty()) return {};
@@ -59,9 +53,9 @@ std::vector<std::string> ModInstallPlan::added_titles() const {
 bool mod_present(const std::vector<ModEntry>& installed, const stdfs::path& mods_dir, const std::string& project_id,
                  const std::string& slug, const std::string& title, const std::string& filename) {
     for (const auto& entry : installed) {
-        const std::string id = lower(entry.meta.id);
-        if (!id.empty() && (id == lower(project_id) || id == lower(slug))) return true;
-        if (!entry.meta.name.empty() && lower(entry.meta.name) == lower(title)) return true;
+        const std::string id = ascii_lower(entry.meta.id);
+        if (!id.empty() && (id == ascii_lower(project_id) || id == ascii_lower(slug))) return true;
+        if (!entry.meta.name.empty() && ascii_lower(entry.meta.name) == ascii_lower(title)) return true;
         if (!filename.empty() && entry.filename == filename) return true;
     }
     if (filename.empty()) return false;

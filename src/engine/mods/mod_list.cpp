@@ -1,7 +1,7 @@
 #include "engine/mods/mod_list.h"
+#include "base/text/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -11,21 +11,16 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // File names compare as the system compares them.
 std::string name_key(const std::string& name) {
 #if defined(_WIN32)
-    return lower(name);
+    return ascii_lower(name);
 #else
     return name;
 #endif
 }
 
-std::string sort_key(const ModEntry& entry) { return lower(entry.meta.found ? entry.meta.name : entry.filename); }
+std::string sort_key(const ModEntry& entry) { return ascii_lower(entry.meta.found ? entry.meta.name : entry.filename); }
 
 }  // namespace
 
@@ -34,12 +29,10 @@ std::string ModEntry::display_name() const { return meta.name.empty() ? filename
 std::string ModEntry::alert_name() const { return meta.found ? meta.name : filename; }
 
 bool has_file_suffix(const std::string& name, const std::string& suffix) {
-    if (name.size() < suffix.size()) return false;
-    const std::string tail = name.substr(name.size() - suffix.size());
 #if defined(_WIN32)
-    return lower(tail) == lower(suffix);
+    return ascii_lower(name).ends_with(ascii_lower(suffix));
 #else
-    return tail == suffix;
+    return name.ends_with(suffix);
 #endif
 }
 

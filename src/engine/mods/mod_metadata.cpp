@@ -139,7 +139,7 @@ std::string manifest_implementation_version(std::string_view manifest) {
     const std::string key = "Implementation-Version:";
     for (const auto& line : lines) {
         if (line.empty()) break;  // the main section ends; per-entry sections follow
-        if (line.compare(0, key.size(), key) == 0) return trim(line.substr(key.size()));
+        if (line.starts_with(key)) return trim(line.substr(key.size()));
     }
     return {};
 }

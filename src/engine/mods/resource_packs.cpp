@@ -1,24 +1,19 @@
 #include "engine/mods/resource_packs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
 
 #include "engine/mods/mod_files.h"
 #include "engine/mods/mod_list.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
 namespace stdfs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::uintmax_t folder_size(const stdfs::path& folder) {
     std::uintmax_t total = 0;
@@ -65,7 +60,7 @@ std::vector<ResourcePackEntry> scan_resource_packs(const stdfs::path& dir) {
         if (!names.count(pack.filename)) all.push_back(std::move(pack));
     for (auto& pack : folders) all.push_back(std::move(pack));
     std::stable_sort(all.begin(), all.end(), [](const ResourcePackEntry& a, const ResourcePackEntry& b) {
-        return lower(a.filename) < lower(b.filename);
+        return ascii_lower(a.filename) < ascii_lower(b.filename);
     });
     return all;
 }

@@ -1,4 +1,3 @@
-#include "base/text/text.h"
 #include "engine/packs/curseforge_manifest.h"
 
 #include <algorithm>
@@ -8,15 +7,11 @@
 #include "base/fs/atomic_file.h"
 #include "base/fs/zip_extract.h"
 #include "engine/packs/archive_member.h"
+#include "base/text/text.h"
 
 namespace quelt::packs {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // Texts as they are, other values as their JSON text, so a pack version of 3 reads "3".
 std::string text_of(const json& value) {
@@ -45,7 +40,7 @@ json parse_manifest_text(const std::string& text) {
 json manifest_from_archive(const std::filesystem::path& path) {
     try {
         for (const auto& name : archive_member_names(path))
-            if (lower(name) == "manifest.json") return parse_manifest_text(read_archive_member(path, name));
+            if (ascii_lower(name) == "manifest.json") return parse_manifest_text(read_archive_member(path, name));
     } catch (const fs::ZipError& error) {
         throw ManifestError(error.what());
     }
@@ -83,7 +78,7 @@ void validate_manifest(const json& manifest) {
 LoadedManifest load_manifest(const std::filesystem::path& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) throw ManifestError("File not found: " + path.string());
-    const std::string extension = lower(path.extension().string());
+    const std::string extension = ascii_lower(path.extension().string());
     LoadedManifest loaded;
     if (extension == ".zip") {
         loaded = {manifest_from_archive(path), "zip"};
@@ -107,13 +102,13 @@ std::string suggest_version_name(const json& manifest) {
     std::string name = trim_whitespace(text_of(member(manifest, "name")));
     if (name.empty()) name = "CurseForge Modpack";
     const std::string version = trim_whitespace(text_of(member(manifest, "version")));
-    if (!version.empty() && lower(name).find(lower(version)) == std::string::npos) name += " " + version;
+    if (!version.empty() && ascii_lower(name).find(ascii_lower(version)) == std::string::npos) name += " " + version;
     return name;
 }
 
 LoaderChoice map_loader_id(const std::string& loader_id) {
     const std::string id = trim_whitespace(loader_id);
-    const std::string key = lower(id);
+    const std::string key = ascii_lower(id);
     if (key.empty()) return {"minecraft", std::nullopt, std::nullopt};
     struct Prefix {
         const char* prefix;
@@ -127,7 +122,7 @@ LoaderChoice map_loader_id(const std::string& loader_id) {
         if (key == bare.prefix) return {bare.loader_key, std::nullopt, std::nullopt};
     for (const auto& entry : PREFIXES) {
         const std::string prefix = entry.prefix;
-        if (key.rfind(prefix, 0) != 0) continue;
+        if (!key.starts_with(prefix)) continue;
         const std::string rest = trim_whitespace(id.substr(prefix.size()));
         return {entry.loader_key, rest.empty() ? std::nullopt : std::optional(rest), std::nullopt};
     }

@@ -1,12 +1,12 @@
 #include "engine/packs/mrpack_index.h"
 
-#include <algorithm>
-#include <cctype>
 #include <variant>
 
 #include "base/fs/confined_path.h"
 #include "base/fs/zip_extract.h"
 #include "engine/packs/archive_member.h"
+#include "base/text/text.h"
+#include "gamelib/launch_id.h"
 
 namespace quelt::packs {
 
@@ -18,11 +18,6 @@ const json& member(const json& object, const char* key) {
 }
 
 std::string text_or_empty(const json& value) { return value.is_string() ? value.get<std::string>() : ""; }
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // One file entry, or why it cannot be installed.
 std::variant<MrpackFile, std::string> read_file_entry(const json& entry) {
@@ -37,7 +32,7 @@ std::variant<MrpackFile, std::string> read_file_entry(const json& entry) {
             if (url.is_string() && !url.get<std::string>().empty()) file.downloads.push_back(url.get<std::string>());
     if (const json& hashes = member(entry, "hashes"); hashes.is_object())
         for (const auto& item : hashes.items())
-            if (item.value().is_string()) file.hashes[item.key()] = lower(item.value().get<std::string>());
+            if (item.value().is_string()) file.hashes[item.key()] = ascii_lower(item.value().get<std::string>());
     // Without a digest a swapped or damaged file would be installed unnoticed.
     if (!file.sha1()) return file.path + " (no sha1 hash)";
     if (const json& size = member(entry, "fileSize"); size.is_number_unsigned() || (size.is_number_integer() && size.get<std::int64_t>() >= 0))
@@ -119,11 +114,7 @@ std::optional<std::string> loader_key_for_index_loader(const std::string& loader
 
 std::string build_launch_version(const std::string& loader_id, const std::string& game_version,
                                  const std::string& loader_version) {
-    if (loader_id == "fabric-loader") return "fabric-loader-" + loader_version + "-" + game_version;
-    if (loader_id == "quilt-loader") return "quilt-loader-" + loader_version + "-" + game_version;
-    if (loader_id == "forge") return game_version + "-forge-" + loader_version;
-    if (loader_id == "neoforge") return "neoforge-" + loader_version;
-    return game_version;
+    return gamelib::launch_version_id(loader_key_for_index_loader(loader_id).value_or(""), game_version, loader_version);
 }
 
 }  // namespace quelt::packs

@@ -20,10 +20,6 @@ std::string file_name(const DownloadTask& task) {
     return task.destination.filename().string();
 }
 
-bool starts_with(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 std::string form_value(const json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
@@ -57,9 +53,9 @@ http::DownloadItem to_item(const DownloadTask& task) {
 // The failures the log must name: transport trouble by address, local trouble by file.
 // Size and digest mismatches are only the task's business.
 void log_failure(const DownloadTask& task, const std::string& cause) {
-    if (starts_with(cause, NETWORK_ERROR)) {
+    if (cause.starts_with(NETWORK_ERROR)) {
         Logger::error("Failed to download " + task.url + ": " + cause.substr(NETWORK_ERROR.size()));
-    } else if (starts_with(cause, LOCAL_ERROR)) {
+    } else if (cause.starts_with(LOCAL_ERROR)) {
         Logger::error("Failed to download " + file_name(task) + ": " + cause.substr(LOCAL_ERROR.size()));
     }
 }

@@ -86,7 +86,7 @@ std::filesystem::path ModrinthAPI::download_mrpack(const json& version, const st
         for (const auto& file : files) {
             if (!file.is_object()) continue;
             const auto name = file.value("filename", json()).is_string() ? file["filename"].get<std::string>() : "";
-            if (name.size() < 7 || name.compare(name.size() - 7, 7, ".mrpack") != 0) continue;
+            if (!name.ends_with(".mrpack")) continue;
             if (!file.contains("url") || !file["url"].is_string())
                 throw ModrinthError("The modpack file " + name + " has no download address");
             return download_to(file["url"].get<std::string>(), download_path, hash_of(file, "sha1"),

@@ -1,4 +1,5 @@
 #include "engine/services/modrinth_versions.h"
+#include "base/text/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +15,10 @@ bool lists(const json& version, const char* key, const std::string& wanted) {
 }
 
 std::optional<std::string> well_formed_sha1(const json& file) {
-    std::string hex = text_member(member_or_null(file, "hashes"), "sha1");
+    const std::string hex = ascii_lower(text_member(member_or_null(file, "hashes"), "sha1"));
     if (hex.size() != 40) return std::nullopt;
-    for (char& c : hex) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : hex)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    }
     return hex;
 }
 

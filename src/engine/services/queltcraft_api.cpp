@@ -208,7 +208,7 @@ QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::pat
         if (error.kind() == ErrorKind::local_io) {
             const std::string& cause = error.cause();
             throw KindedError("Could not save " + name + ": " +
-                                  (cause.rfind(LOCAL, 0) == 0 ? cause.substr(LOCAL.size()) : cause),
+                                  (cause.starts_with(LOCAL) ? cause.substr(LOCAL.size()) : cause),
                               ErrorKind::local_io);
         }
         Logger::error("Error downloading file " + name + ": " + error.cause());

@@ -1,8 +1,5 @@
 #include "engine/services/queltcraft_file_record.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/text/text.h"
 
 namespace quelt {
@@ -45,8 +42,7 @@ std::optional<std::uint64_t> file_record_size(const json& file_record) {
 
 std::optional<std::string> file_record_sha1(const json& file_record) {
     const json& value = member(file_record, "sha1");
-    std::string sha1 = value.is_string() ? trim_whitespace(value.get<std::string>()) : "";
-    std::transform(sha1.begin(), sha1.end(), sha1.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string sha1 = ascii_lower(value.is_string() ? trim_whitespace(value.get<std::string>()) : "");
     return sha1.empty() ? std::nullopt : std::optional<std::string>(sha1);
 }
 

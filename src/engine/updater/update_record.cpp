@@ -5,15 +5,10 @@
 
 #include "base/log/logger.h"
 #include "engine/updater/version_order.h"
+#include "base/text/text.h"
 
 namespace quelt {
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool is_sha256_hex(const std::string& text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
@@ -38,7 +33,7 @@ std::map<std::string, std::string> read_digests(const json& value) {
         const json digest = it.value();
         if (!digest.is_string() || !is_sha256_hex(digest.get<std::string>()))
             throw UpdateAnswerError("\"sha256\" of \"" + platform + "\" is not a SHA-256 hex digest");
-        digests[platform] = lower(digest.get<std::string>());
+        digests[platform] = ascii_lower(digest.get<std::string>());
     }
     return digests;
 }
@@ -91,9 +86,9 @@ std::optional<UpdateInfo> read_update_answer(const json& answer, const std::stri
 }
 
 bool is_trusted_update_address(const std::string& url) {
-    const std::string text = lower(url);
-    if (text.rfind("https://", 0) == 0) return text.size() > 8;
-    if (text.rfind("http://", 0) != 0) return false;
+    const std::string text = ascii_lower(url);
+    if (text.starts_with("https://")) return text.size() > 8;
+    if (!text.starts_with("http://")) return false;
     const size_t start = 7;
     const size_t end = text.find_first_of("/?#", start);
     std::string authority = text.substr(start, end == std::string::npos ? std::string::npos : end - start);

@@ -37,7 +37,7 @@ void add_once(std::vector<std::string>& list, const std::string& item) {
 
 std::optional<MemoryArg> parse_memory_arg(const std::string& argument) {
     const std::string text = trim_whitespace(argument);
-    if (text.size() < 5 || text.compare(0, 3, "-Xm") != 0) return std::nullopt;
+    if (text.size() < 5 || !text.starts_with("-Xm")) return std::nullopt;
     const char kind = text[3];
     if (kind != 'x' && kind != 's') return std::nullopt;
     std::string number = text.substr(4);
@@ -61,7 +61,7 @@ JvmArgsForm split_jvm_args(const std::vector<std::string>& arguments) {
         const std::string text = trim_whitespace(argument);
         if (auto memory = parse_memory_arg(text)) {
             (memory->is_max ? form.max_gb : form.min_gb) = std::to_string(memory->gigabytes);
-        } else if (!text.empty() && text.rfind("-Xmx", 0) != 0 && text.rfind("-Xms", 0) != 0) {
+        } else if (!text.empty() && !text.starts_with("-Xmx") && !text.starts_with("-Xms")) {
             form.custom.push_back(text);
         }
     }

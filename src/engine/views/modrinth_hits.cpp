@@ -1,16 +1,10 @@
 #include "engine/views/modrinth_hits.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/text/text.h"
 
 namespace quelt {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 }  // namespace
 
@@ -44,11 +38,11 @@ std::string hit_byline(const ModrinthHit& hit) {
 }
 
 bool hit_installed(const ModrinthHit& hit, const std::vector<ModEntry>& installed) {
-    const std::string title = lower(hit.title);
+    const std::string title = ascii_lower(hit.title);
     for (const auto& entry : installed) {
         if (!hit.project_id.empty() && entry.meta.id == hit.project_id) return true;
-        if (!entry.meta.id.empty() && !hit.slug.empty() && lower(entry.meta.id) == lower(hit.slug)) return true;
-        if (entry.meta.found && lower(entry.meta.name) == title) return true;
+        if (!entry.meta.id.empty() && !hit.slug.empty() && ascii_lower(entry.meta.id) == ascii_lower(hit.slug)) return true;
+        if (entry.meta.found && ascii_lower(entry.meta.name) == title) return true;
     }
     return false;
 }

@@ -6,15 +6,12 @@
 
 #include "base/text/text.h"
 #include "engine/settings/util_service.h"
+#include "gamelib/launch_id.h"
+#include "gamelib/mod_loader.h"
 
 namespace quelt {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -36,7 +33,7 @@ std::optional<std::string> relative_top_folder(const Version& record) {
     for (const auto& part : path.lexically_normal()) {
         const std::string text = part.string();
         if (text.empty() || text == ".") continue;
-        return lower(text);
+        return ascii_lower(text);
     }
     return std::nullopt;
 }
@@ -58,7 +55,7 @@ std::vector<TypeOption> type_options(const std::vector<TypeOption>& loaders, Ver
 bool is_shared_folder_name(const std::string& key) {
     static constexpr std::array<const char*, 9> SHARED = {"assets",  "bin",     "games",    "libraries", "logs",
                                                           "natives", "runtime", "versions", "resources"};
-    const std::string lowered = lower(key);
+    const std::string lowered = ascii_lower(key);
     return std::any_of(SHARED.begin(), SHARED.end(), [&](const char* name) { return lowered == name; });
 }
 
@@ -86,18 +83,15 @@ std::pair<std::string, std::string> copy_client_and_loader(const Version& source
         const std::string client = source.client.value_or("");
         return {client, source.loader && !source.loader->empty() ? *source.loader : client};
     }
-    const std::string kind = lower(type);
+    const std::string kind = ascii_lower(type);
     const std::string loader = source.loader.value_or("");
     const std::string loader_version = source.loader_version.value_or("");
     const std::string game_version = source.version.value_or("");
     std::string launch_id = type;
-    if (loader.find('-') != std::string::npos && split(loader, '-').size() >= 3) {
-        if (kind == "fabric") launch_id = "fabric-loader-" + loader_version + "-" + game_version;
-        else if (kind == "quilt") launch_id = "quilt-loader-" + loader_version + "-" + game_version;
-        else if (kind == "neoforge") launch_id = "neoforge-" + loader_version;
-        else if (kind == "forge") launch_id = game_version + "-forge-" + loader_version;
-        else if (kind == "minecraft") launch_id = game_version;
-    }
+    const auto mod_loaders = gamelib::list_mod_loaders();
+    const bool known_kind = kind == "minecraft" || std::find(mod_loaders.begin(), mod_loaders.end(), kind) != mod_loaders.end();
+    if (known_kind && loader.find('-') != std::string::npos && split(loader, '-').size() >= 3)
+        launch_id = gamelib::launch_version_id(kind, game_version, loader_version);
     std::string client = kind;
     if (!client.empty()) client[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(client[0])));
     return {client, launch_id};

@@ -11,6 +11,7 @@
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 #include "gamelib/java_discovery.h"
+#include "gamelib/launch_id.h"
 #include "gamelib/loaders/installer_job.h"
 #include "gamelib/loaders/loader_http.h"
 #include "gamelib/loaders/maven_metadata.h"
@@ -170,7 +171,7 @@ public:
     }
 
     std::string get_installed_version(const std::string& mc_version, const std::string& loader_version) const override {
-        return mc_version + "-forge-" + loader_version;
+        return launch_version_id(get_id(), mc_version, loader_version);
     }
 
 protected:
@@ -205,8 +206,8 @@ public:
         return versions.front();
     }
 
-    std::string get_installed_version(const std::string&, const std::string& loader_version) const override {
-        return "neoforge-" + loader_version;
+    std::string get_installed_version(const std::string& mc_version, const std::string& loader_version) const override {
+        return launch_version_id(get_id(), mc_version, loader_version);
     }
 
 protected:

@@ -96,7 +96,7 @@ void install_processor_profile(const InstallerJob& job, const json& profile) {
 // The old Forge maven address is gone; its files live on under the current one.
 std::string current_repository(const std::string& url) {
     for (const std::string old : {"http://files.minecraftforge.net/maven", "https://files.minecraftforge.net/maven"})
-        if (url.rfind(old, 0) == 0) return endpoints().forge_maven + url.substr(old.size());
+        if (url.starts_with(old)) return endpoints().forge_maven + url.substr(old.size());
     return url;
 }
 

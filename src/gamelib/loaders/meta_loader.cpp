@@ -4,6 +4,7 @@
 #include "base/http/http_client.h"
 #include "gamelib/errors.h"
 #include "gamelib/game_tree.h"
+#include "gamelib/launch_id.h"
 #include "gamelib/loaders/launch_version_install.h"
 #include "gamelib/loaders/loader_http.h"
 #include "gamelib/version_install.h"
@@ -18,7 +19,6 @@ struct MetaService {
     std::string name;
     std::string Endpoints::*meta;
     std::string api;  // "v2" for Fabric, "v3" for Quilt: same shapes under another prefix
-    std::string launch_prefix;
 };
 
 // Quilt's lists carry no stable flag; its pre-releases are the versions with a suffix.
@@ -42,7 +42,7 @@ public:
     }
 
     std::string get_installed_version(const std::string& mc_version, const std::string& loader_version) const override {
-        return service_.launch_prefix + loader_version + "-" + mc_version;
+        return launch_version_id(service_.id, mc_version, loader_version);
     }
 
     std::vector<std::string> get_minecraft_versions(bool stable_only) const override {
@@ -128,11 +128,11 @@ private:
 }  // namespace
 
 std::unique_ptr<ModLoader> make_fabric_loader() {
-    return std::make_unique<MetaLoader>(MetaService{"fabric", "Fabric", &Endpoints::fabric_meta, "v2", "fabric-loader-"});
+    return std::make_unique<MetaLoader>(MetaService{"fabric", "Fabric", &Endpoints::fabric_meta, "v2"});
 }
 
 std::unique_ptr<ModLoader> make_quilt_loader() {
-    return std::make_unique<MetaLoader>(MetaService{"quilt", "Quilt", &Endpoints::quilt_meta, "v3", "quilt-loader-"});
+    return std::make_unique<MetaLoader>(MetaService{"quilt", "Quilt", &Endpoints::quilt_meta, "v3"});
 }
 
 }  // namespace quelt::gamelib

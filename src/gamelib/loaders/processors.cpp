@@ -12,6 +12,7 @@
 #include "gamelib/errors.h"
 #include "gamelib/maven.h"
 #include "gamelib/platform.h"
+#include "base/text/text.h"
 
 namespace quelt::gamelib {
 
@@ -67,8 +68,7 @@ std::map<stdfs::path, std::string> declared_outputs(const json& processor, const
     const json declared = processor.value("outputs", json::object());
     for (const auto& [key, value] : declared.items()) {
         if (!value.is_string()) throw GameLibError("The install profile has a malformed output: " + key);
-        std::string sha1 = substitute(value.get<std::string>(), context);
-        for (auto& c : sha1) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string sha1 = ascii_lower(substitute(value.get<std::string>(), context));
         outputs[substitute(key, context)] = sha1;
     }
     return outputs;
@@ -116,7 +116,7 @@ std::string jar_main_class(const stdfs::path& jar, const stdfs::path& work) {
             main_class += line.substr(1);  // manifest lines wrap at 72 bytes
             continue;
         }
-        in_main_class = line.rfind("Main-Class:", 0) == 0;
+        in_main_class = line.starts_with("Main-Class:");
         if (in_main_class) main_class = line.substr(line.find(':') + 1);
     }
     size_t first = main_class.find_first_not_of(' ');

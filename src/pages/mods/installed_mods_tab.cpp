@@ -100,16 +100,7 @@ void InstalledModsTab::check_updates() {
 }
 
 void InstalledModsTab::act(std::function<void()> work, const std::string& success, const std::string& failure) {
-    run_in_background(
-        this, std::move(work),
-        [this, success] {
-            app_.alert().show_alert(success);
-            rebuild();
-        },
-        [this, failure](const std::string& error) {
-            Logger::error(failure + error);
-            app_.alert().show_alert("Error: " + error, true);
-        });
+    run_list_action(this, app_, std::move(work), success, failure, [this] { rebuild(); });
 }
 
 void InstalledModsTab::toggle(const ModEntry& entry) {

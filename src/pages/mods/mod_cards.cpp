@@ -5,11 +5,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/log/logger.h"
 #include "engine/mods/mod_folders.h"
+#include "ui/background_work.h"
 #include "ui/icons.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/theme_label.h"
 #include "ui/page_context.h"
+#include "ui/shell/alert.h"
 #include "ui/theme/theme.h"
 
 namespace quelt {
@@ -160,6 +163,20 @@ QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack,
     buttons->addWidget(mini("pack_delete", "delete", app.trans("delete"), actions.on_delete));
     fill_card(card, left, buttons);
     return card;
+}
+
+void run_list_action(QObject* owner, PageContext& app, std::function<void()> work, const std::string& success,
+                     const std::string& failure, std::function<void()> then) {
+    run_in_background(
+        owner, std::move(work),
+        [&app, success, then = std::move(then)] {
+            app.alert().show_alert(success);
+            if (then) then();
+        },
+        [&app, failure](const std::string& error) {
+            Logger::error(failure + error);
+            app.alert().show_alert("Error: " + error, true);
+        });
 }
 
 QWidget* make_empty_notice(const QString& icon, const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
-// The cards of the installed mods and resource packs lists, and the empty-list notices. A card
-// shows the entry and forwards its buttons' clicks; it does nothing on its own.
+// The cards of the installed mods and resource packs lists, the empty-list notices and how the
+// lists run their file actions. A card shows the entry and forwards its buttons' clicks; it does
+// nothing on its own.
 #include <QFrame>
 #include <functional>
 #include <optional>
@@ -32,6 +33,12 @@ struct PackCardActions {
 };
 
 QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack, const PackCardActions& actions);
+
+// A file action of these lists (enable, disable, delete) on a worker. Done: the notice `success`,
+// then `then`, on the GUI thread while `owner` lives. Failed: the log line `failure` + the error
+// and a warning notice.
+void run_list_action(QObject* owner, PageContext& app, std::function<void()> work, const std::string& success,
+                     const std::string& failure, std::function<void()> then);
 
 // A centred icon over a text, for an empty list.
 QWidget* make_empty_notice(const QString& icon, const QString& text);

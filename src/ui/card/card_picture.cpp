@@ -33,7 +33,7 @@ int picture_height() { return static_cast<int>(Theme::number("card_image_height"
 
 PictureSource picture_source(const std::optional<std::string>& image) {
     if (!image || image->empty()) return PictureSource::Icon;
-    if (image->rfind("http", 0) == 0) return PictureSource::Address;
+    if (image->starts_with("http")) return PictureSource::Address;
     std::error_code error;
     if (std::filesystem::is_regular_file(*image, error)) return PictureSource::File;
     return PictureSource::Base64;

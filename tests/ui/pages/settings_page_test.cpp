@@ -29,18 +29,6 @@ json stored_config(const stdfs::path& game_dir) {
     return parse_json(test::read_text(game_dir / "config.json")).value_or(json::object());
 }
 
-void click_save(AppHarness& harness) {
-    // A footer built while the window is up shows its button once the event loop has run.
-    QPushButton* shown = nullptr;
-    pump_until([&] {
-        for (auto* button : harness.window->footer().findChildren<QPushButton*>("footer_center"))
-            if (button->isVisible()) shown = button;
-        return shown != nullptr;
-    });
-    ASSERT_NE(shown, nullptr);
-    shown->click();
-}
-
 TEST(SettingsPage, EachSettingIsStoredAsItChanges) {
     AppHarness harness(json{{"lang", "en_US"}, {"default_max_ram_gb", 4}});
     harness.start();
@@ -90,7 +78,7 @@ TEST(SettingsPage, SavingAGameFolderRestartsOnIt) {
     EXPECT_EQ(page->game_dir()->value().toStdString(), util::minecraft_dir());
     page->game_dir()->set_value(" worlds ");
     const AppCore* before = &harness.app->core();
-    click_save(harness);
+    ASSERT_TRUE(harness.click_footer_centre());
     ASSERT_TRUE(pump_until([&] { return &harness.app->core() != before; }));
     const auto app_dir = stdfs::canonical(harness.base.path());
     const json override_file = parse_json(test::read_text(app_dir / ".queltlauncher-paths.json")).value_or(json());
@@ -104,7 +92,7 @@ TEST(SettingsPage, SavingAGameFolderRestartsOnIt) {
     EXPECT_EQ(page->game_dir()->value().toStdString(), (app_dir / "worlds").string());
     page->game_dir()->set_value("");
     before = &harness.app->core();
-    click_save(harness);
+    ASSERT_TRUE(harness.click_footer_centre());
     ASSERT_TRUE(pump_until([&] { return &harness.app->core() != before; }));
     EXPECT_EQ(util::minecraft_dir(), (app_dir / "minecraft").string());
     EXPECT_FALSE(parse_json(test::read_text(app_dir / ".queltlauncher-paths.json"))
@@ -119,7 +107,7 @@ TEST(SettingsPage, AFolderThatCannotBeMadeIsRefusedWithoutARestart) {
     auto* page = open_settings(harness);
     page->game_dir()->set_value(QString::fromStdString((harness.base.path() / "a_file" / "inner").string()));
     const AppCore* before = &harness.app->core();
-    click_save(harness);
+    ASSERT_TRUE(harness.click_footer_centre());
     ASSERT_TRUE(pump_until([&] { return harness.alerted("Could not create the folder."); }));
     EXPECT_EQ(&harness.app->core(), before);
     EXPECT_FALSE(stdfs::exists(harness.base.path() / ".queltlauncher-paths.json") &&

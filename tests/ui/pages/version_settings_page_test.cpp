@@ -30,18 +30,6 @@ const json CATALOGUE = {
         {"homePinned", true}}}}},
 };
 
-void click_save(AppHarness& harness) {
-    // A footer built while the window is up shows its button once the event loop has run.
-    QPushButton* shown = nullptr;
-    pump_until([&] {
-        for (auto* button : harness.window->footer().findChildren<QPushButton*>("footer_center"))
-            if (button->isVisible()) shown = button;
-        return shown != nullptr;
-    });
-    ASSERT_NE(shown, nullptr);
-    shown->click();
-}
-
 VersionSettingsPage* open_settings(AppHarness& harness, const std::string& key) {
     harness.app->open_page({PageId::VersionSettings, key});
     return qobject_cast<VersionSettingsPage*>(harness.window->current_page());
@@ -74,7 +62,7 @@ TEST(VersionSettingsPage, ShowsTheRecordAndSavesEveryFieldBack) {
     const auto picture = harness.base.path() / "icon.png";
     test::write_text(picture, "not really a png");
     page->on_file_picker_result(QString::fromStdString(picture.string()));
-    click_save(harness);
+    ASSERT_TRUE(harness.click_footer_centre());
 
     ASSERT_TRUE(pump_until([&] { return qobject_cast<VersionsPage*>(harness.window->current_page()) != nullptr; }));
     EXPECT_TRUE(pump_until([&] { return harness.alerted("Version settings saved."); }));
@@ -100,7 +88,7 @@ TEST(VersionSettingsPage, AnInvalidPortWritesNothingAndAnUnknownKeyLeadsBack) {
     auto* page = open_settings(harness, "modded");
     page->name_field()->set_value("Changed");
     page->server_port()->set_value("70000");
-    click_save(harness);
+    ASSERT_TRUE(harness.click_footer_centre());
     ASSERT_TRUE(pump_until([&] { return harness.alerted("Invalid port"); }));
     EXPECT_EQ(harness.window->current_page(), page);
     EXPECT_EQ(test::read_text(harness.base.path() / "minecraft" / "versions.json"), before);
@@ -108,7 +96,7 @@ TEST(VersionSettingsPage, AnInvalidPortWritesNothingAndAnUnknownKeyLeadsBack) {
     auto* missing = open_settings(harness, "gone");
     ASSERT_NE(missing, nullptr);
     ASSERT_TRUE(pump_until([&] { return harness.alerted("Version not found."); }));
-    click_save(harness);
+    ASSERT_TRUE(harness.click_footer_centre());
     EXPECT_NE(qobject_cast<VersionsPage*>(harness.window->current_page()), nullptr);
 }
 

@@ -42,7 +42,7 @@ void run_file_batch(const std::string& status, const std::vector<http::DownloadI
         if (!result.failed() || listed == 5) continue;
         message += (listed++ ? "; " : ": ") + result.error;
     }
-    throw GameLibError(message);
+    throw GameLibError(message, summary.failure_kind());
 }
 
 }  // namespace quelt::gamelib

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/errors/retry.h"
 #include "base/fs/atomic_file.h"
 #include "base/http/http_client.h"
 #include "gamelib/assets.h"
@@ -53,11 +54,12 @@ std::optional<json> get_version_runtime_info(const std::string& version, const s
         // Not installed: read the published JSON without keeping it.
         json list = fetch_version_list();
         auto entry = std::find_if(list.begin(), list.end(), [&](const json& e) { return e.value("id", "") == version; });
-        if (entry == list.end()) throw GameLibError("Version " + version + " was not found in the version list");
+        if (entry == list.end()) throw GameLibError("Version " + version + " was not found in the version list", ErrorKind::refused);
         try {
-            document = http::get(entry->value("url", std::string())).json_body();
+            const std::string url = entry->value("url", std::string());
+            document = with_retry(METADATA_RETRY, [&] { return http::get(url).json_body(); });
         } catch (const http::HttpError& error) {
-            throw GameLibError("Could not fetch the JSON of version " + version + ": " + error.what());
+            throw GameLibError("Could not fetch the JSON of version " + version + ": " + error.what(), error.kind());
         }
     }
     const json& java = member_or_null(document, "javaVersion");

@@ -5,6 +5,7 @@
 #include "base/crypto/digest.h"
 #include "base/endpoints.h"
 #include "base/fs/atomic_file.h"
+#include "base/errors/retry.h"
 #include "base/fs/confined_path.h"
 #include "base/http/http_client.h"
 #include "gamelib/errors.h"
@@ -18,12 +19,12 @@ namespace stdfs = std::filesystem;
 
 json fetch_json(const std::string& url, const std::string& expected_sha1, const std::string& what) {
     try {
-        auto response = http::get(url);
+        auto response = with_retry(METADATA_RETRY, [&] { return http::get(url); });
         if (!expected_sha1.empty() && crypto::to_hex(crypto::sha1(response.body)) != expected_sha1)
             throw GameLibError("The " + what + " from " + url + " does not match its SHA-1");
         return response.json_body();
     } catch (const http::HttpError& error) {
-        throw GameLibError("Could not fetch the " + what + " from " + url + ": " + error.what());
+        throw GameLibError("Could not fetch the " + what + " from " + url + ": " + error.what(), error.kind());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gamelib/version_manifest.h"
 
 #include "base/endpoints.h"
+#include "base/errors/retry.h"
 #include "base/http/http_client.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
@@ -10,12 +11,12 @@ namespace quelt::gamelib {
 json fetch_version_list() {
     std::string url = endpoints().version_manifest;
     try {
-        auto body = http::get(url).json_body();
+        auto body = with_retry(METADATA_RETRY, [&] { return http::get(url).json_body(); });
         if (!body.is_object() || !body.contains("versions") || !body["versions"].is_array())
             throw GameLibError("The version list at " + url + " has no versions");
         return body["versions"];
     } catch (const http::HttpError& error) {
-        throw GameLibError("Could not fetch the version list from " + url + ": " + error.what());
+        throw GameLibError("Could not fetch the version list from " + url + ": " + error.what(), error.kind());
     }
 }
 
@@ -27,7 +28,7 @@ void download_version_json(const GameTree& tree, const std::string& id, const In
         run_file_batch("Download " + id + " version JSON", {download_item(file, tree.version_json_pending(id))}, callbacks);
         return;
     }
-    throw GameLibError("Version " + id + " was not found in the version list");
+    throw GameLibError("Version " + id + " was not found in the version list", ErrorKind::refused);
 }
 
 }  // namespace quelt::gamelib

@@ -24,6 +24,7 @@ std::string digest(const EVP_MD* md, std::string_view data) {
 
 std::string sha1(std::string_view data) { return digest(EVP_sha1(), data); }
 std::string sha256(std::string_view data) { return digest(EVP_sha256(), data); }
+std::string sha512(std::string_view data) { return digest(EVP_sha512(), data); }
 std::string md5(std::string_view data) { return digest(EVP_md5(), data); }
 
 std::string hmac_sha256(std::string_view key, std::string_view data) {
@@ -110,19 +111,21 @@ std::string random_bytes(size_t count) {
     return out;
 }
 
-struct Sha1Stream::Impl {
+struct HashStream::Impl {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     ~Impl() { EVP_MD_CTX_free(ctx); }
 };
 
-Sha1Stream::Sha1Stream() : impl_(std::make_unique<Impl>()) { reset(); }
-Sha1Stream::~Sha1Stream() = default;
+HashStream::HashStream(HashAlgorithm algorithm) : algorithm_(algorithm), impl_(std::make_unique<Impl>()) { reset(); }
+HashStream::~HashStream() = default;
 
-void Sha1Stream::reset() { EVP_DigestInit_ex(impl_->ctx, EVP_sha1(), nullptr); }
+void HashStream::reset() {
+    EVP_DigestInit_ex(impl_->ctx, algorithm_ == HashAlgorithm::sha512 ? EVP_sha512() : EVP_sha1(), nullptr);
+}
 
-void Sha1Stream::update(std::string_view data) { EVP_DigestUpdate(impl_->ctx, data.data(), data.size()); }
+void HashStream::update(std::string_view data) { EVP_DigestUpdate(impl_->ctx, data.data(), data.size()); }
 
-std::string Sha1Stream::hex_digest() {
+std::string HashStream::hex_digest() {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_DigestFinal_ex(impl_->ctx, out, &len);
@@ -152,5 +155,6 @@ std::string file_hex(const EVP_MD* md, const std::string& path) {
 
 std::string sha1_file_hex(const std::string& path) { return file_hex(EVP_sha1(), path); }
 std::string sha256_file_hex(const std::string& path) { return file_hex(EVP_sha256(), path); }
+std::string sha512_file_hex(const std::string& path) { return file_hex(EVP_sha512(), path); }
 
 }  // namespace quelt::crypto

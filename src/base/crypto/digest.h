@@ -1,6 +1,6 @@
 #pragma once
-// Digests and encodings over OpenSSL: SHA-1 for download checks, SHA-256 for keys and PKCE,
-// MD5 for offline player identifiers. Sha1Stream hashes data as it streams in.
+// Digests and encodings over OpenSSL: SHA-1 and SHA-512 for download checks, SHA-256 for keys
+// and PKCE, MD5 for offline player identifiers. HashStream hashes data as it streams in.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@ namespace quelt::crypto {
 
 std::string sha1(std::string_view data);    // 20 raw bytes
 std::string sha256(std::string_view data);  // 32 raw bytes
+std::string sha512(std::string_view data);  // 64 raw bytes
 std::string md5(std::string_view data);     // 16 raw bytes
 std::string hmac_sha256(std::string_view key, std::string_view data);  // 32 raw bytes
 
@@ -19,24 +20,28 @@ std::string base64_encode(std::string_view bytes, bool url_safe = false);
 std::string base64_decode(std::string_view text);
 std::string random_bytes(size_t count);  // from the OS's secure source
 
-class Sha1Stream {
+enum class HashAlgorithm { sha1, sha512 };
+
+class HashStream {
 public:
-    Sha1Stream();
-    ~Sha1Stream();
-    Sha1Stream(const Sha1Stream&) = delete;
-    Sha1Stream& operator=(const Sha1Stream&) = delete;
+    explicit HashStream(HashAlgorithm algorithm = HashAlgorithm::sha1);
+    ~HashStream();
+    HashStream(const HashStream&) = delete;
+    HashStream& operator=(const HashStream&) = delete;
     void update(std::string_view data);
     std::string hex_digest();  // finishes the stream
     void reset();
 
 private:
+    HashAlgorithm algorithm_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// SHA-1 and SHA-256 of a file's content as lower-case hex, read in pieces; throw
+// SHA-1, SHA-256 and SHA-512 of a file's content as lower-case hex, read in pieces; throw
 // std::runtime_error when the file cannot be read.
 std::string sha1_file_hex(const std::string& path);
 std::string sha256_file_hex(const std::string& path);
+std::string sha512_file_hex(const std::string& path);
 
 }  // namespace quelt::crypto

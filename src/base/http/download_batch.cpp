@@ -10,9 +10,9 @@
 #include <memory>
 #include <system_error>
 
-#include "base/crypto/digest.h"
 #include "base/fs/atomic_file.h"
 #include "base/http/curl_common.h"
+#include "base/http/download_checks.h"
 
 namespace quelt::http {
 namespace {
@@ -27,11 +27,9 @@ std::string file_name(const DownloadItem& item) {
     return item.destination.filename().string();
 }
 
-// Why an attempt failed, and what that means for trying again.
-enum class FailureKind { Transient, Integrity, Final };
-
+// Why an attempt failed; its kind decides about trying again (transient: yes, bad_data: once).
 struct Failure {
-    FailureKind kind;
+    ErrorKind kind;
     std::string cause;
 };
 
@@ -41,7 +39,7 @@ struct Transfer {
     CURL* easy = nullptr;
     std::FILE* file = nullptr;
     stdfs::path temporary;
-    crypto::Sha1Stream digest;
+    std::optional<detail::BodyDigests> digests;
     std::uint64_t received = 0;
     std::optional<std::uint64_t> limit;
     bool too_large = false;
@@ -81,7 +79,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         transfer.write_error = std::strerror(errno);
         return 0;
     }
-    transfer.digest.update(std::string_view(data, length));
+    transfer.digests->update(std::string_view(data, length));
     transfer.received += length;
     *transfer.batch_bytes += length;
     return length;
@@ -147,11 +145,12 @@ private:
         size_t index;
     };
 
-    void settle(size_t index, DownloadOutcome outcome, const std::string& cause) {
+    void settle(size_t index, DownloadOutcome outcome, const std::string& cause, ErrorKind kind = ErrorKind::bad_data) {
         auto& result = summary_.results[index];
         result.outcome = outcome;
         if (outcome == DownloadOutcome::Failed) {
             result.cause = cause;
+            result.kind = kind;
             result.error = file_name(items_[index]) + ": " + cause;
             ++summary_.failed;
         } else if (outcome == DownloadOutcome::Skipped) {
@@ -178,19 +177,21 @@ private:
         auto transfer = std::make_unique<Transfer>(options_.idle_timeout.value_or(fallback));
         transfer->index = index;
         transfer->limit = item.expected_size;
+        transfer->digests.emplace(item);
         transfer->batch_bytes = &progress_.bytes_received;
         transfer->batch_announced = &progress_.bytes_announced;
         try {
             stdfs::create_directories(item.destination.parent_path());
             transfer->temporary = fs::temporary_sibling(item.destination);
         } catch (const std::exception& error) {
-            settle(index, DownloadOutcome::Failed, std::string("Error: ") + error.what());
+            settle(index, DownloadOutcome::Failed, std::string("Error: ") + error.what(), ErrorKind::local_io);
             return;
         }
         transfer->file = std::fopen(transfer->temporary.string().c_str(), "wb");
         if (transfer->file == nullptr) {
             settle(index, DownloadOutcome::Failed,
-                   "Error: cannot write " + transfer->temporary.string() + ": " + std::strerror(errno));
+                   "Error: cannot write " + transfer->temporary.string() + ": " + std::strerror(errno),
+                   ErrorKind::local_io);
             return;
         }
 
@@ -240,43 +241,33 @@ private:
     std::optional<Failure> judge(Transfer& transfer, CURLcode code, bool stalled) {
         const DownloadItem& item = items_[transfer.index];
         if (stalled) {
-            return Failure{FailureKind::Transient, "Network error: no data from " + item.url + " for " +
+            return Failure{ErrorKind::transient, "Network error: no data from " + item.url + " for " +
                                                        std::to_string(transfer.idle.seconds()) + " s"};
         }
         if (!transfer.write_error.empty()) {
-            return Failure{FailureKind::Final,
+            return Failure{ErrorKind::local_io,
                            "Error: cannot write " + transfer.temporary.string() + ": " + transfer.write_error};
         }
         if (transfer.too_large) {
-            return Failure{FailureKind::Integrity, "Size mismatch: expected " + std::to_string(*transfer.limit) +
-                                                       ", got more than " + std::to_string(*transfer.limit)};
+            return Failure{ErrorKind::bad_data, "Size mismatch: expected " + std::to_string(*transfer.limit) +
+                                                    ", got more than " + std::to_string(*transfer.limit)};
         }
         if (code == CURLE_HTTP_RETURNED_ERROR) {
             long status = 0;
             curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-            const HttpError error(Category::Status, status, "");
-            return Failure{error.transient() ? FailureKind::Transient : FailureKind::Final,
+            return Failure{kind_for_status(status),
                            "Network error: " + item.url + " answered with status " + std::to_string(status)};
         }
         if (code != CURLE_OK) {
-            return Failure{FailureKind::Transient,
+            return Failure{ErrorKind::transient,
                            "Network error: " + item.url + ": " + detail::curl_failure_text(code, transfer.error_buffer)};
         }
         if (std::fflush(transfer.file) != 0) {
-            return Failure{FailureKind::Final,
+            return Failure{ErrorKind::local_io,
                            "Error: cannot write " + transfer.temporary.string() + ": " + std::strerror(errno)};
         }
-        if (item.expected_size && transfer.received != *item.expected_size) {
-            return Failure{FailureKind::Integrity, "Size mismatch: expected " + std::to_string(*item.expected_size) +
-                                                       ", got " + std::to_string(transfer.received)};
-        }
-        if (item.expected_sha1) {
-            const std::string actual = transfer.digest.hex_digest();
-            if (actual != *item.expected_sha1) {
-                return Failure{FailureKind::Integrity,
-                               "SHA1 mismatch: expected " + *item.expected_sha1 + ", got " + actual};
-            }
-        }
+        if (auto mismatch = transfer.digests->mismatch(item, transfer.received))
+            return Failure{ErrorKind::bad_data, std::move(*mismatch)};
         return std::nullopt;
     }
 
@@ -289,7 +280,7 @@ private:
             transfer.file = nullptr;
             std::error_code error;
             stdfs::rename(transfer.temporary, items_[index].destination, error);
-            if (error) failure = Failure{FailureKind::Final, "Error: cannot move " + transfer.temporary.string() +
+            if (error) failure = Failure{ErrorKind::local_io, "Error: cannot move " + transfer.temporary.string() +
                                                                  " into place: " + error.message()};
         }
         if (failure) transfer.discard_temporary();
@@ -303,16 +294,16 @@ private:
             const auto delay = std::chrono::duration<double>(options_.retry_delay * (1 << std::min(attempts - 1, 6)));
             waiting_.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(delay), index});
         } else {
-            settle(index, DownloadOutcome::Failed, failure->cause);
+            settle(index, DownloadOutcome::Failed, failure->cause, failure->kind);
         }
     }
 
-    bool may_retry(size_t index, FailureKind kind) {
+    bool may_retry(size_t index, ErrorKind kind) {
         const int attempts = summary_.results[index].attempts;
         if (attempts >= options_.max_attempts) return false;
-        if (kind == FailureKind::Transient) return true;
+        if (kind == ErrorKind::transient) return true;
         // A bad body may be a cache or proxy hiccup, but a second bad body means the source is bad.
-        if (kind == FailureKind::Integrity) return integrity_retried_.insert(index).second;
+        if (kind == ErrorKind::bad_data) return integrity_retried_.insert(index).second;
         return false;
     }
 
@@ -336,7 +327,7 @@ private:
         for (const auto& entry : waiting_) ready_.push_back(entry.index);
         waiting_.clear();
         std::sort(ready_.begin(), ready_.end());
-        for (const size_t index : ready_) settle(index, DownloadOutcome::Failed, "Cancelled");
+        for (const size_t index : ready_) settle(index, DownloadOutcome::Failed, "Cancelled", ErrorKind::cancelled);
         ready_.clear();
         summary_.cancelled = true;
     }
@@ -368,21 +359,11 @@ private:
 
 }  // namespace
 
-bool destination_matches(const DownloadItem& item, bool verify_sha1) {
-    std::error_code error;
-    if (!stdfs::is_regular_file(item.destination, error)) return false;
-    if (item.expected_size) {
-        const auto size = stdfs::file_size(item.destination, error);
-        if (error || size != *item.expected_size) return false;
-    }
-    if (verify_sha1 && item.expected_sha1) {
-        try {
-            return crypto::sha1_file_hex(item.destination.string()) == *item.expected_sha1;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    return true;
+ErrorKind DownloadSummary::failure_kind() const {
+    if (cancelled) return ErrorKind::cancelled;
+    for (const auto& result : results)
+        if (result.failed()) return result.kind;
+    return ErrorKind::bad_data;
 }
 
 DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options) {

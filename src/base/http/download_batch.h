@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's one download pipeline: fetches many files at once over a few reused keep-alive
-// connections, checks each against its expected size and SHA-1, and moves it into place only then.
+// connections, checks each against its expected size and digests, and moves it into place only then.
+// One file on its own goes through http::download_to_file (download_file.h), which is built on this.
 //
 // Usage:
 //   std::vector<http::DownloadItem> items = {{.url = u, .destination = p, .expected_sha1 = h}};
@@ -8,11 +9,11 @@
 //   if (!summary.ok()) for (auto& r : summary.results) if (r.failed()) log(r.error);
 //
 // Per item: a present file that already matches is skipped without network traffic (with a known
-// SHA-1 the file is hashed, with only a size the size is compared, with neither any file is
+// digest the file is hashed, with only a size the size is compared, with neither any file is
 // accepted). Otherwise the body streams into a fresh temporary file beside the destination while
 // being hashed, is checked, and is renamed over the destination. A failed item never touches the
 // destination, and its temporary file is removed. Transient failures (network trouble, 408, 429,
-// 5xx) are retried up to `max_attempts`; a size or SHA-1 mismatch is retried once; anything else
+// 5xx) are retried up to `max_attempts`; a size or digest mismatch is retried once; anything else
 // (404, a folder that cannot be written) fails at once.
 //
 // Everything runs on the calling thread, including the callbacks, so they need no locking.
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/error_kind.h"
 #include "base/http/http_client.h"
 
 namespace quelt::http {
@@ -35,6 +37,7 @@ struct DownloadItem {
     std::filesystem::path destination;
     std::optional<std::uint64_t> expected_size = {};  // exact byte count; 0 means an empty file
     std::optional<std::string> expected_sha1 = {};    // lower-case hex, compared exactly
+    std::optional<std::string> expected_sha512 = {};  // lower-case hex, compared exactly
     std::optional<Pairs> post_form = {};              // fetch with a form POST of these fields
 };
 
@@ -43,10 +46,13 @@ enum class DownloadOutcome { Downloaded, Skipped, Failed };
 struct DownloadResult {
     DownloadOutcome outcome = DownloadOutcome::Failed;
     // For failures only. `cause` is one of "Network error: ...", "Size mismatch: expected N, got M",
-    // "SHA1 mismatch: expected X, got Y", "Error: ..." (local files) or "Cancelled";
-    // `error` is the destination's file name, ": " and the cause.
+    // "SHA1 mismatch: expected X, got Y" (or SHA512), "Error: ..." (local files) or "Cancelled";
+    // `error` is the destination's file name, ": " and the cause. `kind` says which of these it
+    // was: transient (network, 408, 429, 5xx), refused (other 4xx), bad_data (size or digest),
+    // local_io or cancelled.
     std::string cause;
     std::string error;
+    ErrorKind kind = ErrorKind::bad_data;
     int attempts = 0;  // transfers started for this item
 
     bool failed() const { return outcome == DownloadOutcome::Failed; }
@@ -64,7 +70,7 @@ struct DownloadOptions {
     int max_attempts = 3;        // transfers per item at most
     double retry_delay = 0.2;    // seconds before the first retry of an item, doubled after that
     bool skip_existing = true;
-    bool verify_existing_sha1 = true;  // hash present files when a SHA-1 is known
+    bool verify_existing_sha1 = true;  // hash present files when a digest is known
     std::optional<double> connect_timeout = {};  // none: http::default_timeout()
     std::optional<double> idle_timeout = {};     // none: http::default_timeout()
     Pairs headers = {};  // sent with every request ("User-Agent" here replaces the default)
@@ -84,13 +90,15 @@ struct DownloadSummary {
     std::uint64_t bytes_received = 0;
 
     bool ok() const { return failed == 0 && !cancelled; }
+    // What a failed batch reports as its kind: cancelled when it was, else its first failure's.
+    ErrorKind failure_kind() const;
 };
 
 // Blocks until every item is downloaded, skipped or failed (or the batch is cancelled).
 DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options = {});
 
 // True when `item.destination` already holds a file the item would accept: it exists, has the
-// expected size when one is known and, with `verify_sha1` and a known SHA-1, has that digest.
+// expected size when one is known and, with `verify_sha1`, has the digests the item names.
 bool destination_matches(const DownloadItem& item, bool verify_sha1);
 
 }  // namespace quelt::http

@@ -216,12 +216,14 @@ Response perform(const std::string& url, const RequestOptions& options, const Bo
 
 }  // namespace
 
-bool HttpError::transient() const {
-    switch (category_) {
-        case Category::Network: return true;
-        case Category::Status: return status_ == 408 || status_ == 429 || status_ >= 500;
-        default: return false;
+ErrorKind HttpError::kind_of(Category category, long status) {
+    switch (category) {
+        case Category::Network: return ErrorKind::transient;
+        case Category::Status: return kind_for_status(status);
+        case Category::Decode: return ErrorKind::bad_data;
+        case Category::Aborted: return ErrorKind::cancelled;
     }
+    return ErrorKind::bad_data;
 }
 
 std::optional<std::string> Response::header(std::string_view name) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's one HTTP client (libcurl). Blocking calls meant for worker threads; each thread
 // keeps its own handle so connections are reused. Error statuses and transport failures throw
-// HttpError, whose category tells a caller whether trying again can help.
+// HttpError, whose kind() tells a caller whether trying again can help.
 //
 // Usage: `auto answer = http::get(url, {.query = {{"q", "sodium"}}}); answer.json_body()`.
 // Every call verifies TLS, follows redirects and sends "User-Agent: QueltLauncher/<version>"
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors/error_kind.h"
 #include "base/text/json_text.h"
 
 namespace quelt::http {
@@ -52,18 +53,25 @@ enum class Category {
     Aborted,  // the caller's sink asked to stop
 };
 
-class HttpError : public std::runtime_error {
+// kind(): Network is transient, Status follows kind_for_status (408, 429, 5xx transient, other
+// 4xx refused), Decode is bad_data, Aborted cancelled.
+class HttpError : public KindedError {
 public:
     HttpError(Category category, long status, const std::string& message, std::string body = {})
-        : std::runtime_error(message), category_(category), status_(status), body_(std::move(body)) {}
+        : KindedError(message, kind_of(category, status)),
+          category_(category),
+          status_(status),
+          body_(std::move(body)) {}
     Category category() const { return category_; }
     long status() const { return status_; }  // 0 unless category() is Status
     // The error answer's body (first 64 KiB) for Status errors: services explain refusals there.
     const std::string& body() const { return body_; }
     // True for failures that may pass on a second try: network trouble, 408, 429 and 5xx.
-    bool transient() const;
+    bool transient() const { return kind() == ErrorKind::transient; }
 
 private:
+    static ErrorKind kind_of(Category category, long status);
+
     Category category_;
     long status_;
     std::string body_;

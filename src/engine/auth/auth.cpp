@@ -211,12 +211,13 @@ json Auth::_poll_device_code_tokens(const std::string& device_code, long long in
         } else if (error == "access_denied" || error == "authorization_declined") {
             throw AuthFlowDenied();
         } else if (error == "code_expired" || error == "expired_token" || error == "bad_verification_code") {
-            throw AuthError("Device code expired before confirmation");
+            throw AuthError("Device code expired before confirmation", {}, ErrorKind::needs_sign_in);
         } else {
-            throw AuthError("Device code polling failed: HTTP " + std::to_string(answer.status) + " " + redact(answer.body));
+            throw AuthError("Device code polling failed: HTTP " + std::to_string(answer.status) + " " + redact(answer.body),
+                            {}, kind_for_status(answer.status));
         }
     }
-    throw AuthError("Device code authorization timed out");
+    throw AuthError("Device code authorization timed out", {}, ErrorKind::needs_sign_in);
 }
 
 json Auth::_refresh_tokens(const std::string& refresh_token) {

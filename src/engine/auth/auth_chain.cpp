@@ -53,7 +53,8 @@ json Auth::_build_minecraft_profile(const json& ms_tokens) {
     // Known refusals get a sentence the player can act on instead of the raw answer.
     if (xsts_answer.status == 401) {
         if (const auto xerr = integer_member(xsts_answer.body, "XErr"))
-            if (const auto refusal = xsts_refusal(*xerr)) throw AuthError(refusal->message, refusal->key);
+            if (const auto refusal = xsts_refusal(*xerr))
+                throw AuthError(refusal->message, refusal->key, ErrorKind::refused);
     }
     const json xsts = AuthHttp::strict("xsts authorize", xsts_answer);
     const std::string xsts_token = required_text(xsts, "Token", "xsts authorize");
@@ -68,7 +69,7 @@ json Auth::_build_minecraft_profile(const json& ms_tokens) {
         http_.get("minecraft profile", game_profile_url(), {{"Authorization", "Bearer " + game_token}});
     // The service answers an account without the game with 404 and error NOT_FOUND.
     if (text_member(profile_answer.body, "error") == "NOT_FOUND" || profile_answer.status == 404)
-        throw AuthError("Account does not own Minecraft", "microsoft_auth_no_game");
+        throw AuthError("Account does not own Minecraft", "microsoft_auth_no_game", ErrorKind::refused);
     const json profile = AuthHttp::strict("minecraft profile", profile_answer);
 
     const json claims = decode_claims(game_token);

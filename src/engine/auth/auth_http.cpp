@@ -1,7 +1,5 @@
 #include "engine/auth/auth_http.h"
 
-#include <chrono>
-#include <thread>
 
 #include "engine/auth/auth_constants.h"
 #include "engine/auth/auth_errors.h"
@@ -25,34 +23,32 @@ json read_answer_body(const std::string& context, const std::string& body) {
     return std::move(*parsed);
 }
 
-AuthHttp::AuthHttp(std::function<void(double)> sleep) : sleep_(std::move(sleep)) {
-    if (!sleep_) sleep_ = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
-}
+AuthHttp::AuthHttp(std::function<void(double)> sleep)
+    : retry_{.attempts = HTTP_RETRY_ATTEMPTS, .backoff = HTTP_RETRY_BACKOFF_SEC, .sleep = std::move(sleep)} {}
 
 AuthAnswer AuthHttp::send(const std::string& context, const std::function<http::Response()>& request) const {
-    for (int attempt = 1;; ++attempt) {
-        const bool last = attempt >= HTTP_RETRY_ATTEMPTS;
-        long status = 0;
-        std::string body;
-        try {
-            const http::Response response = request();
-            status = response.status;
-            body = response.body;
-        } catch (const http::HttpError& error) {
-            if (error.category() != http::Category::Status) {
-                if (last) throw AuthError(context + " request error: " + redact(std::string(error.what())));
-                sleep_(HTTP_RETRY_BACKOFF_SEC * attempt);
-                continue;
+    long status = 0;
+    std::string body;
+    try {
+        // Refusals come back as answers: the steps read their error bodies. What may pass with
+        // time is thrown so the retry rule sees it; after the last try it is read the same way.
+        const http::Response response = with_retry(retry_, [&] {
+            try {
+                return request();
+            } catch (const http::HttpError& error) {
+                if (error.category() != http::Category::Status || error.transient()) throw;
+                return http::Response{.status = error.status(), .body = error.body()};
             }
-            status = error.status();
-            body = error.body();
-        }
-        if (status >= 500 && !last) {
-            sleep_(HTTP_RETRY_BACKOFF_SEC * attempt);
-            continue;
-        }
-        return {status, read_answer_body(context, body)};
+        });
+        status = response.status;
+        body = response.body;
+    } catch (const http::HttpError& error) {
+        if (error.category() != http::Category::Status)
+            throw AuthError(context + " request error: " + redact(std::string(error.what())), {}, error.kind());
+        status = error.status();
+        body = error.body();
     }
+    return {status, read_answer_body(context, body)};
 }
 
 AuthAnswer AuthHttp::post_form(const std::string& context, const std::string& url, const http::Pairs& form) const {
@@ -68,8 +64,13 @@ AuthAnswer AuthHttp::get(const std::string& context, const std::string& url, con
 }
 
 json AuthHttp::strict(const std::string& context, const AuthAnswer& answer) {
-    if (answer.status >= 400)
-        throw AuthError(context + " failed: HTTP " + std::to_string(answer.status) + " " + redact(answer.body));
+    if (answer.status >= 400) {
+        // Every step presents a code, a grant or a token; when a step refuses it, only a new
+        // sign-in helps. The refusals of the account itself (XSTS, no game) are told apart earlier.
+        const ErrorKind kind = kind_for_status(answer.status);
+        throw AuthError(context + " failed: HTTP " + std::to_string(answer.status) + " " + redact(answer.body), {},
+                        kind == ErrorKind::refused ? ErrorKind::needs_sign_in : kind);
+    }
     return answer.body;
 }
 

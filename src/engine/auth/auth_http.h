@@ -1,11 +1,12 @@
 #pragma once
-// The request routine every step of the sign-in chain goes through: up to three attempts with a
-// growing pause after transport errors and server errors (5xx), a 20 s time-out, "Accept:
-// application/json" on every request, and the two readers of an answer. Error messages name the
-// step ("xsts authorize failed: HTTP 401 {...}") and never carry a token.
+// The request routine every step of the sign-in chain goes through: the single-request retry rule
+// (three attempts, pauses of 0.6 s and 1.2 s after transport errors, 408, 429 and 5xx), a 20 s
+// time-out, "Accept: application/json" on every request, and the two readers of an answer. Error
+// messages name the step ("xsts authorize failed: HTTP 401 {...}") and never carry a token.
 #include <functional>
 #include <string>
 
+#include "base/errors/retry.h"
 #include "base/http/http_client.h"
 #include "base/text/json_text.h"
 
@@ -28,12 +29,13 @@ public:
     AuthAnswer get(const std::string& context, const std::string& url, const http::Pairs& headers) const;
 
     // The strict reader: the body of a successful answer, else AuthError
-    // "{context} failed: HTTP {status} {payload}".
+    // "{context} failed: HTTP {status} {payload}", of kind needs_sign_in for a refusal (4xx) and
+    // transient for 408, 429 and 5xx.
     static json strict(const std::string& context, const AuthAnswer& answer);
 
 private:
     AuthAnswer send(const std::string& context, const std::function<http::Response()>& request) const;
-    std::function<void(double)> sleep_;
+    RetryPolicy retry_;
 };
 
 // The body read as an object (the readers' step 5); throws AuthError for other JSON values.

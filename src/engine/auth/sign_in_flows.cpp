@@ -51,7 +51,7 @@ std::string page_to_open(const json& device_data, const std::string& verificatio
 void Auth::store_new_profile(json& record) {
     const std::string name = text_member(record, "name");
     const Result created = profiles_.create_profile(name, record);
-    if (!created.status) throw AuthError("Profile could not be stored: " + created.text);
+    if (!created.status) throw AuthError("Profile could not be stored: " + created.text, {}, ErrorKind::local_io);
 }
 
 std::optional<json> Auth::authenticate_with_embedded_or_device_code() {

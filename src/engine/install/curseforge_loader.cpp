@@ -7,6 +7,7 @@
 #include "engine/services/async_downloader.h"
 #include "base/endpoints.h"
 #include "base/fs/confined_path.h"
+#include "base/errors/retry.h"
 #include "base/http/http_client.h"
 #include "engine/install/download_failures.h"
 #include "engine/install/launcher.h"
@@ -71,10 +72,12 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
     const std::string ids = std::to_string(project_id) + "/" + std::to_string(file_id);
     FileMeta meta{std::to_string(project_id) + "-" + std::to_string(file_id) + ".jar", std::nullopt};
     try {
-        const auto answer = http::get(file_api_url(FILE_META_URL_TEMPLATE, project_id, file_id),
-                                      {.headers = {{"User-Agent", META_USER_AGENT}},
-                                       .connect_timeout = META_TIMEOUT_SEC,
-                                       .idle_timeout = META_TIMEOUT_SEC});
+        const auto answer = with_retry(METADATA_RETRY, [&] {
+            return http::get(file_api_url(FILE_META_URL_TEMPLATE, project_id, file_id),
+                             {.headers = {{"User-Agent", META_USER_AGENT}},
+                              .connect_timeout = META_TIMEOUT_SEC,
+                              .idle_timeout = META_TIMEOUT_SEC});
+        });
         if (answer.status != 200) {
             Logger::warning("Failed to fetch CurseForge metadata for " + ids + ": " + std::to_string(answer.status));
         } else {
@@ -186,6 +189,7 @@ DownloadFilesSummary CurseForgeLoader::download_mod_files(const json& manifest, 
     summary.failed += batch.failed;
     summary.skipped += batch.skipped;
     summary.errors.insert(summary.errors.end(), batch.errors.begin(), batch.errors.end());
+    if (!summary.failure_kind) summary.failure_kind = batch.failure_kind;
     return summary;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/install/download_failures.h"
 
-#include <stdexcept>
+#include "base/errors/error_kind.h"
 
 namespace quelt {
 
@@ -11,7 +11,7 @@ void require_all_downloaded(const DownloadFilesSummary& summary) {
     for (size_t i = 0; i < summary.errors.size() && i < 3; ++i)
         details += (i ? "; " : "") + summary.errors[i];
     if (!details.empty()) message += " " + details;
-    throw std::runtime_error(message);
+    throw KindedError(message, summary.failure_kind.value_or(ErrorKind::bad_data));
 }
 
 }  // namespace quelt

@@ -6,8 +6,9 @@
 
 namespace quelt {
 
-// Throws std::runtime_error when `summary` counts a failure; its message holds the count and the
-// first three of `errors`.
+// Throws a KindedError (a std::runtime_error) when `summary` counts a failure; its message holds
+// the count and the first three of `errors`, its kind the first failure's (bad_data when the
+// summary names none: a pack that lists a file it gives no way to fetch).
 void require_all_downloaded(const DownloadFilesSummary& summary);
 
 }  // namespace quelt

@@ -6,6 +6,7 @@
 #include "engine/services/modrinth_api.h"
 #include "engine/services/async_downloader.h"
 #include "base/fs/confined_path.h"
+#include "base/http/download_file.h"
 #include "engine/install/download_failures.h"
 #include "engine/install/launcher.h"
 #include "engine/install/pack_overrides.h"
@@ -30,15 +31,22 @@ const json* find_mrpack(const json& version) {
     return nullptr;
 }
 
+std::optional<std::string> archive_hash(const json& file, const char* algorithm) {
+    if (!file.contains("hashes") || !file["hashes"].is_object()) return std::nullopt;
+    const json& value = file["hashes"].value(algorithm, json());
+    return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+}
+
+// Always fetched afresh: a file left by a stopped attempt may be a different pack version.
 void fetch_archive(const json& file, const stdfs::path& archive) {
-    std::optional<std::string> sha1;
-    if (file.contains("hashes") && file["hashes"].is_object() && file["hashes"].value("sha1", json()).is_string())
-        sha1 = file["hashes"]["sha1"].get<std::string>();
-    // Always fetched afresh: a file left by a stopped attempt may be a different pack version.
-    std::vector<DownloadTask> tasks{DownloadTask(file["url"].get<std::string>(), archive, std::nullopt, sha1)};
-    const auto summary = AsyncDownloader(1).download_files(tasks, {}, false);
-    if (summary.success != 1)
-        throw std::runtime_error("Could not download the modpack archive: " + tasks[0].error.value_or("unknown error"));
+    try {
+        http::download_to_file(file["url"].get<std::string>(), archive,
+                               {.expected_sha1 = archive_hash(file, "sha1"),
+                                .expected_sha512 = archive_hash(file, "sha512"),
+                                .max_attempts = 1});
+    } catch (const http::DownloadError& error) {
+        throw KindedError("Could not download the modpack archive: " + error.cause(), error.kind());
+    }
 }
 
 // The downloads for the index's files a client uses. Every one of them must end up in place (a

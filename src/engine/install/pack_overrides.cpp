@@ -1,7 +1,7 @@
 #include "engine/install/pack_overrides.h"
 
-#include "base/fs/atomic_file.h"
 #include "base/fs/confined_path.h"
+#include "base/fs/copy_into_place.h"
 #include "base/fs/zip_extract.h"
 #include "engine/packs/archive_member.h"
 #include "base/log/logger.h"
@@ -41,17 +41,7 @@ size_t copy_folder_overrides(const stdfs::path& source_root, const stdfs::path& 
             Logger::warning("Skipping override outside target directory: " + it->path().string());
             continue;
         }
-        stdfs::create_directories(target->parent_path());
-        const auto temporary = fs::temporary_sibling(*target);
-        try {
-            stdfs::copy_file(it->path(), temporary, stdfs::copy_options::overwrite_existing);
-            stdfs::last_write_time(temporary, stdfs::last_write_time(it->path()));
-            stdfs::rename(temporary, *target);
-        } catch (...) {
-            std::error_code ignored;
-            stdfs::remove(temporary, ignored);
-            throw;
-        }
+        fs::copy_into_place(it->path(), *target);
         ++copied;
     }
     if (ec) throw stdfs::filesystem_error("Cannot read overrides folder", source_root, ec);

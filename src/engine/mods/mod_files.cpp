@@ -1,6 +1,6 @@
 #include "engine/mods/mod_files.h"
 
-#include "base/fs/atomic_file.h"
+#include "base/fs/copy_into_place.h"
 #include "base/log/logger.h"
 
 namespace quelt {
@@ -39,22 +39,8 @@ bool has_backup(const stdfs::path& mods_dir, const std::string& filename) {
     return stdfs::is_regular_file(backup_file(mods_dir, filename), ec);
 }
 
-void copy_file_whole(const stdfs::path& from, const stdfs::path& to) {
-    stdfs::create_directories(to.parent_path());
-    const auto temporary = fs::temporary_sibling(to);
-    try {
-        stdfs::copy_file(from, temporary, stdfs::copy_options::overwrite_existing);
-        stdfs::last_write_time(temporary, stdfs::last_write_time(from));
-        stdfs::rename(temporary, to);
-    } catch (...) {
-        std::error_code ignored;
-        stdfs::remove(temporary, ignored);
-        throw;
-    }
-}
-
 void make_backup(const stdfs::path& mods_dir, const ModEntry& entry) {
-    copy_file_whole(entry.path, backup_file(mods_dir, entry.filename));
+    fs::copy_into_place(entry.path, backup_file(mods_dir, entry.filename));
     Logger::info("Backup created for " + entry.filename);
 }
 
@@ -62,7 +48,7 @@ void restore_backup(const stdfs::path& mods_dir, const ModEntry& entry) {
     const auto backup = backup_file(mods_dir, entry.filename);
     std::error_code ec;
     if (!stdfs::is_regular_file(backup, ec)) throw BackupMissing("No backup of " + entry.filename);
-    copy_file_whole(backup, entry.path);
+    fs::copy_into_place(backup, entry.path);
 }
 
 }  // namespace quelt

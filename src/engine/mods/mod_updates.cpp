@@ -1,9 +1,9 @@
 #include "engine/mods/mod_updates.h"
 
 #include "base/crypto/digest.h"
+#include "base/http/download_file.h"
 #include "base/log/logger.h"
 #include "engine/mods/mod_files.h"
-#include "engine/services/async_downloader.h"
 #include "engine/services/modrinth_api.h"
 #include "engine/services/modrinth_versions.h"
 
@@ -61,10 +61,12 @@ void update_mod(const stdfs::path& mods_dir, const ModEntry& entry, const json& 
     if (!file->sha1)
         throw ModUpdateError(ModUpdateError::Kind::Download,
                              "Modrinth gave no SHA-1 for " + file->filename + ", so it cannot be checked");
-    std::vector<DownloadTask> tasks{DownloadTask(file->url, entry.path, file->size, file->sha1, file->filename)};
-    const auto summary = AsyncDownloader(1).download_files(tasks, {}, false);
-    if (summary.failed > 0)
-        throw ModUpdateError(ModUpdateError::Kind::Download, tasks[0].error.value_or("the download failed"));
+    try {
+        http::download_to_file(file->url, entry.path,
+                               {.expected_size = file->size, .expected_sha1 = file->sha1, .max_attempts = 1});
+    } catch (const http::DownloadError& error) {
+        throw ModUpdateError(ModUpdateError::Kind::Download, error.cause());
+    }
 }
 
 }  // namespace quelt

@@ -170,6 +170,7 @@ DownloadFilesSummary AsyncDownloader::download_files(std::vector<DownloadTask>& 
             Logger::debug("Downloaded: " + file_name(task));
         } else {
             task.error = result.cause;
+            if (!summary.failure_kind) summary.failure_kind = result.kind;
             log_failure(task, result.cause);
         }
         settle(task, success);
@@ -184,6 +185,7 @@ DownloadFilesSummary AsyncDownloader::download_files(std::vector<DownloadTask>& 
             DownloadTask& task = tasks[to_fetch[item_index]];
             Logger::error("Unexpected error downloading " + file_name(task) + ": " + e.what());
             task.error = e.what();
+            if (!summary.failure_kind) summary.failure_kind = error_kind_of(e);
             settle(task, false);
         }
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors/error_kind.h"
 #include "base/text/json_text.h"
 
 namespace quelt {
@@ -50,6 +51,7 @@ struct DownloadFilesSummary {
     size_t failed = 0;
     size_t skipped = 0;
     std::vector<std::string> errors;  // "<file name>: <message>" per failed task with a message
+    std::optional<ErrorKind> failure_kind;  // the kind of the first failure, none when none failed
 
     // {"success": n, "failed": n, "skipped": n, "errors": [...]}
     json to_json() const;

@@ -1,9 +1,8 @@
 #include "engine/services/modrinth_api.h"
 
-#include <fstream>
-
 #include "base/endpoints.h"
-#include "base/fs/atomic_file.h"
+#include "base/errors/retry.h"
+#include "base/http/download_file.h"
 #include "base/http/http_client.h"
 
 namespace quelt {
@@ -21,9 +20,9 @@ std::string json_list_text(const std::vector<std::string>& values) { return json
 json fetch_json(const std::string& path, const http::Pairs& query = {}) {
     const std::string url = ModrinthAPI::BASE_URL() + path;
     try {
-        return http::get(url, {.query = query}).json_body();
+        return with_retry(METADATA_RETRY, [&] { return http::get(url, {.query = query}).json_body(); });
     } catch (const http::HttpError& error) {
-        throw ModrinthError("Modrinth request " + url + " failed: " + error.what(), refused_status(error));
+        throw ModrinthError("Modrinth request " + url + " failed: " + error.what(), refused_status(error), error.kind());
     }
 }
 
@@ -33,29 +32,21 @@ json fetch_list(const std::string& path, const http::Pairs& query = {}) {
     return answer;
 }
 
-// The file only takes its place once it has arrived whole, so a broken transfer never leaves
-// half an archive where a later step would trust it.
-std::filesystem::path download_to(const std::string& url, const std::filesystem::path& target) {
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
-    const auto temporary = fs::temporary_sibling(target);
+std::optional<std::string> hash_of(const json& file, const char* algorithm) {
+    if (!file.contains("hashes") || !file["hashes"].is_object()) return std::nullopt;
+    const json& value = file["hashes"].value(algorithm, json());
+    if (!value.is_string() || value.get<std::string>().empty()) return std::nullopt;
+    return value.get<std::string>();
+}
+
+// The file only takes its place once it has arrived whole and matches the digests the API gave,
+// so a broken transfer never leaves half an archive where a later step would trust it.
+std::filesystem::path download_to(const std::string& url, const std::filesystem::path& target,
+                                  const std::optional<std::string>& sha1, const std::optional<std::string>& sha512) {
     try {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw ModrinthError("Cannot write " + temporary.string());
-        http::stream(url, [&out](std::string_view piece) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            return static_cast<bool>(out);
-        });
-        out.close();
-        if (!out) throw ModrinthError("Cannot write " + temporary.string());
-        std::filesystem::rename(temporary, target);
-    } catch (const http::HttpError& error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw ModrinthError("Download of " + url + " failed: " + error.what(), refused_status(error));
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw;
+        http::download_to_file(url, target, {.expected_sha1 = sha1, .expected_sha512 = sha512});
+    } catch (const http::DownloadError& error) {
+        throw ModrinthError("Download of " + url + " failed: " + error.cause(), 0, error.kind());
     }
     return target;
 }
@@ -98,7 +89,8 @@ std::filesystem::path ModrinthAPI::download_mrpack(const json& version, const st
             if (!name.ends_with(".mrpack")) continue;
             if (!file.contains("url") || !file["url"].is_string())
                 throw ModrinthError("The modpack file " + name + " has no download address");
-            return download_to(file["url"].get<std::string>(), download_path);
+            return download_to(file["url"].get<std::string>(), download_path, hash_of(file, "sha1"),
+                               hash_of(file, "sha512"));
         }
     }
     throw ModrinthError("No .mrpack file found in the latest version.");
@@ -136,8 +128,10 @@ json ModrinthAPI::get_mod_versions(const std::string& mod_id, const std::vector<
 }
 
 std::filesystem::path ModrinthAPI::download_mod_file(const std::string& file_url,
-                                                     const std::filesystem::path& download_path) {
-    return download_to(file_url, download_path);
+                                                     const std::filesystem::path& download_path,
+                                                     const std::optional<std::string>& sha1,
+                                                     const std::optional<std::string>& sha512) {
+    return download_to(file_url, download_path, sha1, sha512);
 }
 
 }  // namespace quelt

@@ -1,22 +1,26 @@
 #pragma once
 // The Modrinth catalogue client (REST API v2): search, project and version look-ups, downloads.
 // Stateless; every operation is static, blocking and throws ModrinthError on any failure, e.g.
-// `auto hits = ModrinthAPI::search_modpacks("sky")["hits"];`.
+// `auto hits = ModrinthAPI::search_modpacks("sky")["hits"];`. Look-ups are tried again after
+// transient failures (METADATA_RETRY); downloads go through http::download_to_file.
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/errors/error_kind.h"
 #include "base/text/json_text.h"
 
 namespace quelt {
 
-class ModrinthError : public std::runtime_error {
+class ModrinthError : public KindedError {
 public:
-    // `status` is the HTTP status of a refused request, 0 for any other failure.
-    explicit ModrinthError(const std::string& message, long status = 0)
-        : std::runtime_error(message), status_(status) {}
+    // `status` is the HTTP status of a refused request, 0 for any other failure. Without a
+    // `kind`, an error status gives its own (kind_for_status) and anything else is bad_data:
+    // an answer that is not what the API promises.
+    explicit ModrinthError(const std::string& message, long status = 0, std::optional<ErrorKind> kind = {})
+        : KindedError(message, kind.value_or(status >= 400 ? kind_for_status(status) : ErrorKind::bad_data)),
+          status_(status) {}
     long status() const { return status_; }
 
 private:
@@ -36,7 +40,8 @@ public:
     static json get_latest_version(const std::string& modpack_id);
     static json get_version(const std::string& modpack_id, const std::string& version_id);
     static json get_versions(const std::string& modpack_id);
-    // Fetches the first ".mrpack" file of `version` to `download_path` and returns that path.
+    // Fetches the first ".mrpack" file of `version` to `download_path` and returns that path,
+    // checked against the file's SHA-1 and SHA-512 when the version lists them.
     static std::filesystem::path download_mrpack(const json& version, const std::filesystem::path& download_path);
 
     // `facets` is a JSON text built by the caller; it is sent only when given.
@@ -52,8 +57,11 @@ public:
     // Empty lists are not sent; non-empty ones go as JSON array texts (["1.20.1"]).
     static json get_mod_versions(const std::string& mod_id, const std::vector<std::string>& game_versions = {},
                                  const std::vector<std::string>& loaders = {});
+    // `sha1` / `sha512` (lower-case hex) are checked before the file takes its place.
     static std::filesystem::path download_mod_file(const std::string& file_url,
-                                                   const std::filesystem::path& download_path);
+                                                   const std::filesystem::path& download_path,
+                                                   const std::optional<std::string>& sha1 = std::nullopt,
+                                                   const std::optional<std::string>& sha512 = std::nullopt);
 };
 
 }  // namespace quelt

@@ -8,7 +8,8 @@
 #include "base/endpoints.h"
 #include "base/fs/confined_path.h"
 #include "base/fs/zip_extract.h"
-#include "base/http/download_batch.h"
+#include "base/errors/retry.h"
+#include "base/http/download_file.h"
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
 #include "engine/session/app_core.h"
@@ -95,8 +96,10 @@ json QueltCraftAPI::list_versions() {
     }
     json packs;
     try {
-        packs = http::get(base_url_ + "api/mods", {.connect_timeout = LIST_TIMEOUT_SEC, .idle_timeout = LIST_TIMEOUT_SEC})
-                    .json_body();
+        packs = with_retry(METADATA_RETRY, [&] {
+            return http::get(base_url_ + "api/mods", {.connect_timeout = LIST_TIMEOUT_SEC, .idle_timeout = LIST_TIMEOUT_SEC})
+                .json_body();
+        });
     } catch (const http::HttpError& error) {
         Logger::error(std::string("Error fetching custom versions: ") + error.what());
         return json::array();
@@ -135,9 +138,11 @@ std::optional<json> QueltCraftAPI::get_version_files(const std::string& pack_id)
     }
     json files;
     try {
-        files = http::get(base_url_ + "api/mods/" + http::url_encode(pack_id),
-                          {.connect_timeout = LIST_TIMEOUT_SEC, .idle_timeout = LIST_TIMEOUT_SEC})
-                    .json_body();
+        files = with_retry(METADATA_RETRY, [&] {
+            return http::get(base_url_ + "api/mods/" + http::url_encode(pack_id),
+                             {.connect_timeout = LIST_TIMEOUT_SEC, .idle_timeout = LIST_TIMEOUT_SEC})
+                .json_body();
+        });
     } catch (const http::HttpError& error) {
         Logger::error("Error fetching custom version files for client " + pack_id + ": " + error.what());
         return std::nullopt;
@@ -187,31 +192,31 @@ QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::pat
         callbacks->max(static_cast<int64_t>(*size));
         callbacks->status(texts_ ? texts_->trans("download_file", {{"name", name}}) : name);
     }
-    http::DownloadOptions options{.max_connections = 1,
-                                  .skip_existing = false,
-                                  .connect_timeout = DOWNLOAD_CONNECT_TIMEOUT_SEC,
-                                  .idle_timeout = DOWNLOAD_IDLE_TIMEOUT_SEC};
+    http::FileDownloadOptions options{.expected_size = size,
+                                      .expected_sha1 = file_record_sha1(file_record),
+                                      .post_form = file_record_form(file_record),
+                                      .connect_timeout = DOWNLOAD_CONNECT_TIMEOUT_SEC,
+                                      .idle_timeout = DOWNLOAD_IDLE_TIMEOUT_SEC};
     if (report)
-        options.on_bytes = [&](const http::DownloadProgress& progress) {
-            callbacks->progress(static_cast<int64_t>(std::min<std::uint64_t>(progress.bytes_received, *size)));
+        options.on_bytes = [&](std::uint64_t received, std::uint64_t) {
+            callbacks->progress(static_cast<int64_t>(std::min<std::uint64_t>(received, *size)));
         };
-    const auto summary = http::download_all({{.url = url,
-                                               .destination = *target,
-                                               .expected_size = size,
-                                               .expected_sha1 = file_record_sha1(file_record),
-                                               .post_form = file_record_form(file_record)}},
-                                             options);
-    const auto& result = summary.results.at(0);
-    if (!result.failed()) {
-        if (report) callbacks->progress(static_cast<int64_t>(*size));
-        return {true, {}};
+    try {
+        http::download_to_file(url, *target, options);
+    } catch (const http::DownloadError& error) {
+        static const std::string LOCAL = "Error: ";
+        if (error.kind() == ErrorKind::local_io) {
+            const std::string& cause = error.cause();
+            throw KindedError("Could not save " + name + ": " +
+                                  (cause.starts_with(LOCAL) ? cause.substr(LOCAL.size()) : cause),
+                              ErrorKind::local_io);
+        }
+        Logger::error("Error downloading file " + name + ": " + error.cause());
+        warn("download_error", error.cause());
+        return {false, name + ": " + error.cause()};
     }
-    static const std::string LOCAL = "Error: ";
-    if (result.cause.starts_with(LOCAL))
-        throw std::runtime_error("Could not save " + name + ": " + result.cause.substr(LOCAL.size()));
-    Logger::error("Error downloading file " + name + ": " + result.cause);
-    warn("download_error", result.cause);
-    return {false, name + ": " + result.cause};
+    if (report) callbacks->progress(static_cast<int64_t>(*size));
+    return {true, {}};
 }
 
 QueltCraftAPI::FileFetch QueltCraftAPI::download_and_extract_zip(const std::filesystem::path& game_dir,

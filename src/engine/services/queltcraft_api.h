@@ -52,7 +52,7 @@ public:
     // against the record's size and SHA-1 when it gives them. A record without a name or leading
     // outside `game_dir`, a failed request and a file that fails its checks answer false (with a
     // warning alert for the last two) and leave an earlier file as it was. A file that cannot be
-    // written throws std::runtime_error: that is the computer's trouble, not the server's.
+    // written throws a KindedError of kind local_io: that is the computer's trouble, not the server's.
     FileFetch download_file(const std::filesystem::path& game_dir, const json& file_record,
                             const gamelib::InstallCallbacks* callbacks = nullptr);
     // Fetches an archive record and unpacks it into `game_dir` itself, then deletes the archive.

@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "base/errors/retry.h"
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
 #include "base/process/process_spawn.h"
@@ -22,8 +23,10 @@ std::optional<UpdateInfo> AutoUpdater::check_for_updates() const {
     }
     http::Response answer;
     try {
-        answer = http::get(setup_.check_url,
-                           {.connect_timeout = UPDATE_CHECK_TIMEOUT_SEC, .idle_timeout = UPDATE_CHECK_TIMEOUT_SEC});
+        answer = with_retry(METADATA_RETRY, [&] {
+            return http::get(setup_.check_url,
+                             {.connect_timeout = UPDATE_CHECK_TIMEOUT_SEC, .idle_timeout = UPDATE_CHECK_TIMEOUT_SEC});
+        });
     } catch (const std::exception& error) {
         Logger::warning(std::string("Failed to check for updates: ") + error.what());
         return std::nullopt;

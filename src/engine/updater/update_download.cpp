@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "base/crypto/digest.h"
-#include "base/http/download_batch.h"
+#include "base/http/download_file.h"
 #include "base/log/logger.h"
 
 namespace quelt {
@@ -44,21 +44,20 @@ UpdateDownload download_update(const std::vector<DownloadCandidate>& candidates,
             continue;
         }
         const auto destination = folder / ("update-" + std::to_string(index + 1) + suffix);
-        http::DownloadOptions options{
-            .max_connections = 1,
+        http::FileDownloadOptions options{
             .max_attempts = 1,  // the next candidate is the retry
-            .skip_existing = false,
             .connect_timeout = UPDATE_DOWNLOAD_TIMEOUT_SEC,
             .idle_timeout = UPDATE_DOWNLOAD_TIMEOUT_SEC,
         };
         if (progress) {
-            options.on_bytes = [&progress](const http::DownloadProgress& p) {
-                if (p.bytes_announced != 0) progress(p.bytes_received, p.bytes_announced);
+            options.on_bytes = [&progress](std::uint64_t received, std::uint64_t announced) {
+                if (announced != 0) progress(received, announced);
             };
         }
-        const auto summary = http::download_all({{.url = candidate.url, .destination = destination}}, options);
-        if (!summary.ok()) {
-            fail(summary.results.front().cause);
+        try {
+            http::download_to_file(candidate.url, destination, options);
+        } catch (const http::DownloadError& error) {
+            fail(error.cause());
             continue;
         }
         if (digests) {

@@ -4,6 +4,7 @@
 #include "base/endpoints.h"
 #include "base/fs/atomic_file.h"
 #include "base/fs/confined_path.h"
+#include "base/fs/copy_into_place.h"
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 #include "gamelib/libraries.h"
@@ -31,13 +32,6 @@ json read_installer_json(const InstallerJob& job, const std::string& name) {
     return *document;
 }
 
-void copy_into_place(const stdfs::path& from, const stdfs::path& to) {
-    stdfs::create_directories(to.parent_path());
-    auto temporary = fs::temporary_sibling(to);
-    stdfs::copy_file(from, temporary);
-    stdfs::rename(temporary, to);
-}
-
 // Libraries the installer ships under maven/ are copied from it; the rest are downloaded.
 // Entries with no address and no copy in the installer are the processors' outputs.
 void place_libraries(const InstallerJob& job, const json& libraries) {
@@ -50,7 +44,7 @@ void place_libraries(const InstallerJob& job, const json& libraries) {
         if (shipped && stdfs::is_regular_file(*shipped)) {
             if (!file.sha1.empty() && crypto::sha1_file_hex(shipped->string()) != file.sha1)
                 throw GameLibError("The installer's copy of " + file.path + " does not match its SHA1");
-            copy_into_place(*shipped, *destination);
+            fs::copy_into_place(*shipped, *destination);
         } else if (!file.url.empty()) {
             downloads.push_back(download_item(file, *destination));
         }
@@ -115,7 +109,7 @@ void install_legacy_profile(const InstallerJob& job, const json& profile) {
         throw GameLibError("The installer's install profile is incomplete");
 
     stdfs::path forge_jar = artifact_path(job.tree.libraries(), forge_name);
-    copy_into_place(installer_member(job, file_path), forge_jar);
+    fs::copy_into_place(installer_member(job, file_path), forge_jar);
 
     json libraries = json::array();
     for (json library : version.value("libraries", json::array())) {

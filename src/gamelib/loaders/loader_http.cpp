@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "base/errors/retry.h"
 #include "base/http/http_client.h"
 #include "gamelib/errors.h"
 
@@ -13,11 +14,11 @@ namespace {
 
 std::optional<std::string> fetch(const std::string& url, const std::string& what, bool absent_ok) {
     try {
-        return http::get(url).body;
+        return with_retry(METADATA_RETRY, [&] { return http::get(url).body; });
     } catch (const http::HttpError& error) {
         if (absent_ok && error.category() == http::Category::Status && (error.status() == 404 || error.status() == 400))
             return std::nullopt;
-        throw GameLibError("Could not fetch " + what + ": " + error.what());
+        throw GameLibError("Could not fetch " + what + ": " + error.what(), error.kind());
     }
 }
 

@@ -146,6 +146,7 @@ TEST(DownloadBatch, PersistentMismatchFailsAndKeepsTheOldFile) {
     EXPECT_EQ(summary.results[0].error,
               "lib.jar: SHA1 mismatch: expected " + sha1_hex(good) + ", got " + sha1_hex(bad));
     EXPECT_EQ(summary.results[2].cause.rfind("Size mismatch: expected 4000", 0), 0u) << summary.results[2].cause;
+    EXPECT_EQ(summary.results[2].kind, ErrorKind::bad_data);
     EXPECT_EQ(test::read_text(target / "lib.jar"), "old content");
     EXPECT_FALSE(std::filesystem::exists(target / "new.jar"));
     EXPECT_EQ(leftover_files(target.path()), 1u);
@@ -178,9 +179,12 @@ TEST(DownloadBatch, RetriesServerTroubleButNotMissingFiles) {
     EXPECT_EQ(server.request_count("/missing"), 1u);
     EXPECT_NE(summary.results[1].error.find("m: Network error: "), std::string::npos);
     EXPECT_NE(summary.results[1].error.find("404"), std::string::npos);
+    EXPECT_EQ(summary.results[1].kind, ErrorKind::refused);
+    EXPECT_EQ(summary.failure_kind(), ErrorKind::refused);  // the first failure speaks for the batch
 
     EXPECT_EQ(summary.results[2].attempts, 3);
     EXPECT_EQ(server.request_count("/always-down"), 3u);
+    EXPECT_EQ(summary.results[2].kind, ErrorKind::transient);
     EXPECT_EQ(leftover_files(target.path()), 1u);
 }
 
@@ -205,6 +209,7 @@ TEST(DownloadBatch, DeadServerAndStalledServerFailAsNetworkErrors) {
     for (const auto& result : summary.results) {
         EXPECT_EQ(result.outcome, DownloadOutcome::Failed);
         EXPECT_EQ(result.cause.rfind("Network error: ", 0), 0u) << result.cause;
+        EXPECT_EQ(result.kind, ErrorKind::transient);
     }
     EXPECT_EQ(leftover_files(target.path()), 0u);
 }
@@ -238,6 +243,7 @@ TEST(DownloadBatch, CancellationStopsOpenTransfersAndLeavesNoPartialFiles) {
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.failed, 4u);
     EXPECT_EQ(summary.results[3].cause, "Cancelled");
+    EXPECT_EQ(summary.failure_kind(), ErrorKind::cancelled);
     EXPECT_EQ(leftover_files(target.path()), 0u);
 }
 

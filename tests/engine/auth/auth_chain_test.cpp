@@ -96,6 +96,7 @@ TEST(AuthSignIn, RefusedAccountsGetTheirOwnMessages) {
             FAIL() << "an unknown Microsoft token passed the chain";
         } catch (const AuthError& e) {
             EXPECT_NE(std::string(e.what()).find("xbox authenticate failed: HTTP 400"), std::string::npos) << e.what();
+            EXPECT_EQ(e.kind(), ErrorKind::needs_sign_in);
         }
     }
 }
@@ -120,6 +121,7 @@ TEST(AuthRequests, ServerErrorsAreRetriedTwiceWithGrowingPauses) {
         const std::string message = e.what();
         EXPECT_EQ(message.rfind("microsoft token exchange failed: HTTP 503 ", 0), 0u) << message;
         EXPECT_EQ(message.find("leak"), std::string::npos) << "tokens in error answers are redacted";
+        EXPECT_EQ(e.kind(), ErrorKind::transient);
     }
     EXPECT_EQ(busy.request_count("/oauth20_token.srf"), 3u);
     EXPECT_EQ(pauses, (std::vector<double>{0.6, 1.2}));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "auth_world.h"
+#include "engine/auth/auth_errors.h"
 #include "engine/auth/sign_in_tokens.h"
 
 namespace quelt {
@@ -198,10 +199,17 @@ TEST(TokenRefresh, RevokedTokenVerifiesFalseAfterOneFailedRefresh) {
     EXPECT_FALSE(w.auth->verify(profile));
     EXPECT_EQ(w.token_requests(), before + 1);
     EXPECT_EQ(w.store.get_profile("QueltSteve"), profile) << "a failed refresh changes nothing";
+    try {
+        w.auth->_refresh_tokens("revoked-or-unknown");
+        FAIL() << "an unknown refresh token was accepted";
+    } catch (const AuthError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::needs_sign_in) << e.what();
+    }
+    EXPECT_EQ(w.token_requests(), before + 2) << "a refused token is not asked again";
     // Offline profiles never refresh and never reach the network.
     const json offline = {{"name", "Alex"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
     EXPECT_EQ(w.auth->refresh_access_token(offline, true), offline);
-    EXPECT_EQ(w.token_requests(), before + 1);
+    EXPECT_EQ(w.token_requests(), before + 2);
 }
 
 }  // namespace

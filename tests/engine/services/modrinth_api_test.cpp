@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "base/crypto/digest.h"
 #include "base/endpoints.h"
 #include "support/fixture_server.h"
 #include "support/temp_dir.h"
@@ -20,6 +23,10 @@ protected:
             json params = json::object();
             for (const auto& [name, value] : req.params) params[name] = value;
             seen_.push_back({{"path", req.path}, {"params", params}});
+            if (req.path == "/v2/project/flaky" && flaky_calls_++ < 2) {
+                res.status = 503;
+                return;
+            }
             res.set_content(answer_for(req.path), "application/json");
         };
         server_.get("/v2/.*", record);
@@ -46,6 +53,7 @@ protected:
     FixtureServer server_;
     Endpoints saved_;
     std::vector<json> seen_;
+    std::atomic<int> flaky_calls_{0};
 };
 
 TEST_F(ModrinthApiTest, SearchesSendExactlyTheSpecifiedParameters) {
@@ -96,6 +104,7 @@ TEST_F(ModrinthApiTest, EveryFailureRaisesWithItsCause) {
         FAIL() << "no error";
     } catch (const ModrinthError& error) {
         EXPECT_EQ(error.status(), 0);
+        EXPECT_EQ(error.kind(), ErrorKind::bad_data);
     }
     EXPECT_THROW(ModrinthAPI::get_versions("object"), ModrinthError);  // a version list must be a list
 
@@ -107,6 +116,7 @@ TEST_F(ModrinthApiTest, EveryFailureRaisesWithItsCause) {
         FAIL() << "no error";
     } catch (const ModrinthError& error) {
         EXPECT_EQ(error.status(), 404);
+        EXPECT_EQ(error.kind(), ErrorKind::refused);
         EXPECT_NE(std::string(error.what()).find("/broken/search"), std::string::npos) << error.what();
     }
 
@@ -144,6 +154,44 @@ TEST_F(ModrinthApiTest, DownloadMrpackTakesTheFirstPackFileAndKeepsOldFilesOnFai
     EXPECT_THROW(ModrinthAPI::download_mod_file(base + "/broken", target), ModrinthError);
     EXPECT_EQ(test::read_text(target), "PK-pack-bytes");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+}
+
+TEST_F(ModrinthApiTest, LookUpsAreTriedAgainOnlyWhenTheFailureMayPass) {
+    EXPECT_EQ(ModrinthAPI::get_modpack("flaky")["id"], "ok");
+    EXPECT_EQ(server_.request_count("/v2/project/flaky"), 3u);
+
+    EXPECT_THROW(ModrinthAPI::get_modpack("notjson"), ModrinthError);
+    EXPECT_EQ(server_.request_count("/v2/project/notjson"), 1u);
+
+    Endpoints refused = endpoints();
+    refused.modrinth_api = server_.base_url() + "/nothing";
+    set_endpoints(refused);
+    EXPECT_THROW(ModrinthAPI::get_mod("x"), ModrinthError);
+    EXPECT_EQ(server_.request_count("/nothing/project/x"), 1u);
+}
+
+TEST_F(ModrinthApiTest, DownloadsAreCheckedAgainstTheGivenDigests) {
+    test::TempDir dir;
+    const auto target = dir / "mod.jar";
+    test::write_text(target, "old mod");
+    const std::string url = server_.base_url() + "/files/pack.mrpack";
+    try {
+        ModrinthAPI::download_mod_file(url, target, std::nullopt, crypto::to_hex(crypto::sha512("something else")));
+        FAIL() << "no error";
+    } catch (const ModrinthError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::bad_data);
+        EXPECT_NE(std::string(error.what()).find("SHA512 mismatch"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(test::read_text(target), "old mod");
+
+    const json version = {{"files",
+                           {{{"url", url},
+                             {"filename", "pack.mrpack"},
+                             {"hashes",
+                              {{"sha1", crypto::to_hex(crypto::sha1("PK-pack-bytes"))},
+                               {"sha512", crypto::to_hex(crypto::sha512("PK-pack-bytes"))}}}}}}};
+    ModrinthAPI::download_mrpack(version, target);
+    EXPECT_EQ(test::read_text(target), "PK-pack-bytes");
 }
 
 }  // namespace

@@ -119,14 +119,15 @@ TEST_F(QueltCraftApiTest, FailedFetchesGiveEmptyResultsAndAreNotCached) {
     EXPECT_TRUE(api_->list_versions().empty());
     list_body_ = R"([{"name":"Alpha"}])";
     EXPECT_EQ(api_->get_versions(), std::vector<std::string>{"Alpha"});
-    EXPECT_EQ(server_.request_count("/api/mods"), 3u);
+    // The server error is tried three times, the answer that is no JSON once.
+    EXPECT_EQ(server_.request_count("/api/mods"), 5u);
 
     // A list that is not a list is an empty list, and that one is kept.
     QueltCraftAPI::reset_caches();
     list_body_ = R"({"packs":[]})";
     EXPECT_TRUE(api_->list_versions().empty());
     api_->list_versions();
-    EXPECT_EQ(server_.request_count("/api/mods"), 4u);
+    EXPECT_EQ(server_.request_count("/api/mods"), 6u);
 
     for (const char* body : {"not json", "null", R"({"a":1})"}) {
         files_body_ = body;

@@ -12,7 +12,7 @@
 #include "ui/background_work.h"
 #include "ui/gui_thread.h"
 #include "ui/sign_in/window_sign_in_prompts.h"
-#include "ui/version_card.h"
+#include "ui/card/version_card.h"
 
 namespace quelt {
 

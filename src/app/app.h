@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/session/app_core.h"
-#include "engine/session/window_control.h"
+#include "engine/context/window_control.h"
 #include "ui/page_context.h"
 #include "engine/settings/util_service.h"
 

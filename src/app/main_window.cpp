@@ -11,9 +11,14 @@
 #include "ui/window_placement.h"
 #include "ui/theme/theme.h"
 #include "ui/kit/page_container.h"
-#include "ui/shell/shell_parts.h"
 
 namespace quelt {
+
+namespace {
+
+const char* const RETIRED_FRAME = "retired_page_frame";
+
+}  // namespace
 
 MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json>()> default_profile, QWidget* parent)
     : QWidget(parent), texts_(texts) {
@@ -69,6 +74,9 @@ void MainWindow::set_page_context(PageContext* context) {
 void MainWindow::drop_page() {
     page_context_ = nullptr;
     delete page_frame_.data();
+    // Pages already replaced wait for their deferred delete; a worker's answer queued for one of
+    // them would find its context gone, so they go now as well.
+    for (QWidget* retired : findChildren<QWidget*>(RETIRED_FRAME, Qt::FindDirectChildrenOnly)) delete retired;
     current_page_ = nullptr;
 }
 
@@ -110,8 +118,14 @@ void MainWindow::show(const PageRequest& request) {
 }
 
 void MainWindow::show_page(QWidget* page) {
-    QWidget* old_frame = page_frame_;
-    retire(old_frame);
+    if (QWidget* old_frame = page_frame_) {
+        // The click that asked for the new page may still be running inside the old one, so it is
+        // deleted later; until then it stays this window's hidden child, for drop_page to find.
+        content_area_->removeWidget(old_frame);
+        old_frame->hide();
+        old_frame->setObjectName(RETIRED_FRAME);
+        old_frame->deleteLater();
+    }
     current_page_ = page;
     auto* frame = new PageContainer({page}, {}, this);
     page_frame_ = frame;

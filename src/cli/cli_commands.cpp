@@ -14,6 +14,7 @@
 #include "engine/catalogue/versions.h"
 #include "base/log/logger.h"
 #include "engine/settings/profiles.h"
+#include "engine/launch/version_actions.h"
 
 namespace quelt::cli {
 
@@ -65,7 +66,7 @@ int list_versions(std::ostream& out) {
 // Runs the installer the record names; the installer fills the record and saves it.
 int run_install(AppCore& app, Version& record, const std::string& what, std::ostream& out, std::ostream& err) {
     try {
-        record.install();
+        install_version(record);
     } catch (const VersionKeyTaken& e) {
         Logger::error("Refused to install " + what + ": " + e.what());
         err << "error: "
@@ -180,14 +181,14 @@ int install(AppCore& app, const std::vector<std::string>& args, std::ostream& ou
     return run_install(app, record, kind + " " + version, out, err);
 }
 
-int launch(const std::string& name, std::ostream& out, std::ostream& err) {
+int launch(AppCore& app, const std::string& name, std::ostream& out, std::ostream& err) {
     auto record = find_record(name);
     if (!record) {
         err << "error: no version named '" << name << "'\n";
         return EXIT_FAILURE_CODE;
     }
     try {
-        Result result = record->start();
+        Result result = start_version(*record, app);
         (result.status ? out : err) << (result.status ? "" : "error: ") << result.text << '\n';
         return result.status ? EXIT_OK : EXIT_FAILURE_CODE;
     } catch (const std::exception& e) {
@@ -278,7 +279,7 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "install-modrinth") return install_modrinth(app, command.args, out, err);
     if (name == "import-curseforge") return import_curseforge(app, command.args, out, err);
     if (name == "install-queltcraft") return install_queltcraft(app, command.args[0], out, err);
-    if (name == "launch") return launch(command.args[0], out, err);
+    if (name == "launch") return launch(app, command.args[0], out, err);
     if (name == "profiles") return list_profiles(app, out);
     if (name == "add-offline") return add_offline(app, command.args[0], out, err);
     if (name == "set-default") return set_default(app, command.args[0], out, err);

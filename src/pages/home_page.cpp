@@ -12,14 +12,15 @@
 #include "engine/catalogue/versions.h"
 #include "engine/settings/config.h"
 #include "engine/settings/profiles.h"
+#include "engine/launch/version_actions.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
 #include "pages/pack_placeholders.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
 #include "ui/shell/alert.h"
-#include "ui/version_card.h"
+#include "ui/card/version_card.h"
 
 namespace quelt {
 
@@ -76,7 +77,7 @@ void Home::load_packs() {
         [core = app_.core_handle(), seen = queltcraft_seen_] {
             std::vector<Version> placeholders;
             try {
-                QueltCraftAPI api(&core->texts(), &core->alert());
+                QueltCraftAPI api(*core);
                 placeholders = new_placeholders(api.list_versions(), core->versions().all(), *seen);
             } catch (const std::exception& error) {
                 Logger::error(std::string("Failed to fetch QueltCraft versions: ") + error.what());
@@ -137,7 +138,7 @@ void Home::start_installed(const Version& record, std::function<void()> finished
         [record, core = app_.core_handle()] {
             Version target = record;
             try {
-                show_result(*core, target.start());
+                show_result(*core, quelt::start_version(target, *core));
             } catch (const std::exception& error) {
                 Logger::error("Failed to start " + record.version_id + ": " + error.what());
                 core->alert().show_alert(error.what(), true);
@@ -172,7 +173,7 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
         [core, pack_id, name = placeholder.name]() -> std::optional<Version> {
             try {
                 Version fresh(name, json{{"name", name}, {"version", pack_id}, {"client", "queltcraft"}});
-                fresh.install();
+                install_version(fresh);
                 const auto all = core->versions().all();
                 Version target = fresh;
                 if (auto installed = installed_pack(all, pack_id)) {
@@ -180,7 +181,7 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
                 } else if (auto by_name = core->versions().get_by_name(name)) {
                     target = *by_name;
                 }
-                show_result(*core, target.start());
+                show_result(*core, quelt::start_version(target, *core));
                 return target;
             } catch (const std::exception& error) {
                 Logger::error("Failed to install QueltCraft " + pack_id + ": " + error.what());

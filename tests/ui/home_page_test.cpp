@@ -13,7 +13,7 @@
 #include "pages/home_page.h"
 #include "pages/pack_placeholders.h"
 #include "ui/card/card_action_button.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/kit/elided_label.h"
 
 namespace quelt {

@@ -13,7 +13,7 @@
 #include "pages/modpacks/curseforge_import_modal.h"
 #include "pages/modpacks/modpack_install_modal.h"
 #include "pages/modpacks/modpacks_page.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/kit/text_field.h"
 
 namespace quelt {

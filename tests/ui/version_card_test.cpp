@@ -13,9 +13,9 @@
 #include "support/temp_dir.h"
 #include "ui/card/card_picture_area.h"
 #include "ui/card/card_widget.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/theme/theme.h"
-#include "ui/version_card.h"
+#include "ui/card/version_card.h"
 #include "ui_test_app.h"
 
 namespace quelt {

@@ -25,6 +25,7 @@
 #include "engine/settings/config.h"
 #include "base/log/logger.h"
 #include "engine/settings/profiles.h"
+#include "engine/launch/version_actions.h"
 
 namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     app.profiles().create_profile("Bench", profile_data);
     app.profiles().set_default_profile("Bench");
     Version record("Bench", {{"name", "Bench"}, {"version", world.version_id}, {"client", "minecraft"}});
-    record.install();
+    install_version(record);
     // The launcher's own time is what is measured: a started JVM would compete for the two cores
     // with the next launches, so the "game" is a program that exits at once.
     record.options["executablePath"] = "/bin/true";
@@ -115,13 +116,13 @@ int main(int argc, char** argv) {
     // Each phase as the launch runs it, so a slow one shows by name.
     std::vector<double> auth, verify, sync, opts, launch, total, whole_start;
     for (size_t i = 0; i < iterations + 3; ++i) {
-        Game game;
+        Game game(&app);
         const auto t0 = Clock::now();
         auto profile = app.get_default_profile_data();
         const auto t1 = Clock::now();
         const bool verified = game.verify(record);
         const auto t2 = Clock::now();
-        if (record.force_update) record.sync_update();
+        if (record.force_update) sync_version(record);
         const auto t3 = Clock::now();
         const json launch_options = build_launch_options(record, *profile, mc_dir, MemoryDefaults::from(app.config()));
         const auto t4 = Clock::now();
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
     // The launch as the window and the command line call it, log line and all.
     for (size_t i = 0; i < iterations; ++i) {
         const auto start = Clock::now();
-        const bool ok = record.start().status;
+        const bool ok = start_version(record, app).status;
         whole_start.push_back(ms_between(start, Clock::now()));
         reap_children();
         if (!ok) {

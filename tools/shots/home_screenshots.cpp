@@ -26,7 +26,7 @@
 #include "pack_world.h"
 #include "pages/home_page.h"
 #include "pages/pack_placeholders.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/icons.h"
 
 namespace {

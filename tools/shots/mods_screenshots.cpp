@@ -25,7 +25,7 @@
 #include "pages/mods/mod_browser_tab.h"
 #include "pages/mods/mods_manager_page.h"
 #include "shot_support.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/icons.h"
 #include "ui/theme/theme.h"
 #include "zip_builder.h"

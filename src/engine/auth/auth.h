@@ -4,7 +4,7 @@
 // refresh of stored tokens before they expire, and the interactive flows (the embedded sign-in
 // window first, the device code as fallback) that store the resulting profile.
 //
-// Build one per run (AppCore does) with the settings, the profile store, the texts and the
+// Build one per run (the hub does) with the settings, the profile store, the texts and the
 // notifier; the front end adds its prompts (device-code dialog, browser) and the program that
 // runs the sign-in window. Every operation is safe from any thread; the interactive ones block
 // for minutes and belong on a worker. Tokens are never kept here: they live in the store.

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <mutex>
 
-#include "engine/launch/game.h"
-#include "engine/install/launcher.h"
 #include "engine/settings/util_service.h"
 #include "engine/catalogue/versions.h"
 #include "base/text/text.h"
@@ -159,14 +157,5 @@ std::string Version::text() const {
     std::string shown = name.empty() ? version_id : name;
     return version ? shown + " (" + *version + ")" : shown;
 }
-
-void Version::install() {
-    Versions::instance().check_key_free(*this);
-    Launcher::get_loader(client.value_or(""))->install(*this, {}, executable_path(), loader_version);
-}
-
-void Version::sync_update() { Launcher::get_loader(client.value_or(""))->sync_update(*this); }
-
-Result Version::start() { return Game().start(*this); }
 
 }  // namespace quelt

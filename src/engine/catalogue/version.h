@@ -1,13 +1,13 @@
 #pragma once
 // One game version the user has: its name, game version, owning installer, installed launch
 // version, game folder and launch options. Build it from a catalogue key and record, change its
-// fields, then save() it into the catalogue (Versions).
+// fields, then save() it into the catalogue (Versions). Installing and starting one is the launch's
+// business (engine/launch/version_actions.h).
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/text/json_text.h"
-#include "base/result.h"
 
 namespace quelt {
 
@@ -54,14 +54,6 @@ public:
     void save();
     // "Survival (1.20.1)"
     std::string text() const;
-
-    // Installs the record with the installer its `client` names (which fills and saves it).
-    // Throws what the installer throws, or the registry's error for an unknown `client`.
-    void install();
-    // Brings the record in step with its source (only pack installers do anything).
-    void sync_update();
-    // Starts the game for this record; the result's text is for the user.
-    Result start();
 
     // Forgets the cached default picture, so the next get_image() looks it up again.
     static void reset_default_image();

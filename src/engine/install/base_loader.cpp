@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/session/app_core.h"
+#include "engine/context/run_context.h"
 #include "engine/install/install_callback.h"
 #include "engine/settings/util_service.h"
 #include "gamelib/gamelib.h"
@@ -12,8 +12,8 @@ namespace quelt {
 
 namespace stdfs = std::filesystem;
 
-BaseLoader::BaseLoader()
-    : app_(AppCore::instance()),
+BaseLoader::BaseLoader(RunContext* run)
+    : run_(run),
       minecraft_dir_(util::minecraft_dir()),
       install_dir_(util::games_path()),
       integrity_checker_(minecraft_dir_) {}
@@ -77,21 +77,21 @@ bool BaseLoader::loader_exists(const std::optional<std::string>& version_id) con
 }
 
 std::optional<gamelib::InstallCallbacks> BaseLoader::install_callback() const {
-    if (!app_) {
+    if (!run_) {
         Logger::warning("App instance is not initialised; install callbacks unavailable");
         return std::nullopt;
     }
-    return std::make_shared<InstallCallback>(app_->progressbar(), app_->texts())->get_install_callbacks();
+    return std::make_shared<InstallCallback>(run_->progressbar(), run_->texts())->get_install_callbacks();
 }
 
 gamelib::InstallCallbacks BaseLoader::callbacks_or_none() const { return install_callback().value_or(gamelib::InstallCallbacks{}); }
 
 void BaseLoader::start_install_session() const {
-    if (app_) app_->open_install_session();
+    if (run_) run_->open_install_session();
 }
 
 void BaseLoader::close_install_session() const {
-    if (app_) app_->close_install_session();
+    if (run_) run_->close_install_session();
     IntegrityChecker::drop_installed_cache();
 }
 
@@ -113,7 +113,7 @@ stdfs::path BaseLoader::get_game_path(const std::string& version_id) const {
 }
 
 void BaseLoader::update_progress(const std::string& status, double progress, double max_progress) const {
-    if (app_) app_->progressbar().show(status, progress, max_progress);
+    if (run_) run_->progressbar().show(status, progress, max_progress);
 }
 
 void BaseLoader::_install_minecraft_if_needed(const std::string& mc_version) {
@@ -131,7 +131,7 @@ std::shared_ptr<const gamelib::ModLoader> BaseLoader::_get_mod_loader_instance(c
         return gamelib::get_mod_loader(loader_id);
     } catch (const std::exception& e) {
         Logger::error("Failed to get mod_loader '" + loader_id + "': " + e.what());
-        if (app_) app_->alert().show_alert(app_->trans("missing_mod_loader_support"), true);
+        if (run_) run_->alert().show_alert(run_->trans("missing_mod_loader_support"), true);
         throw;
     }
 }
@@ -191,14 +191,14 @@ bool BaseLoader::verify_and_repair_version(const std::string& version_id, const 
             return true;
         }
         Logger::warning("Version " + version_id + " has issues, attempting repair...");
-        if (app_) app_->alert().show_alert("Repairing " + version_id + "...");
+        if (run_) run_->alert().show_alert("Repairing " + version_id + "...");
         bool repaired = integrity_checker_.repair_version(version_id, callbacks_or_none());
         if (repaired) {
             Logger::info("Version " + version_id + " successfully repaired");
-            if (app_) app_->alert().show_alert("Version " + version_id + " repaired successfully");
+            if (run_) run_->alert().show_alert("Version " + version_id + " repaired successfully");
         } else {
             Logger::error("Failed to repair version " + version_id);
-            if (app_) app_->alert().show_alert("Failed to repair " + version_id + ". Please reinstall.", true);
+            if (run_) run_->alert().show_alert("Failed to repair " + version_id + ". Please reinstall.", true);
         }
         return repaired;
     } catch (const std::exception& e) {

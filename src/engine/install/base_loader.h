@@ -10,22 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "engine/launch/integrity_checker.h"
+#include "engine/install/integrity_checker.h"
 #include "gamelib/install_callbacks.h"
 #include "gamelib/mod_loader.h"
 
 namespace quelt {
 
-class AppCore;
+class RunContext;
 class Version;
 
 class BaseLoader {
 public:
     using Completion = std::function<void()>;
 
-    // Takes the live hub (none is fine: then only the log hears from the installer) and the game
-    // folder as they are now.
-    BaseLoader();
+    // Takes the run it works for (none is fine: then only the log hears from the installer) and
+    // the game folder as it is now.
+    explicit BaseLoader(RunContext* run = nullptr);
     virtual ~BaseLoader() = default;
     BaseLoader(const BaseLoader&) = delete;
     BaseLoader& operator=(const BaseLoader&) = delete;
@@ -52,7 +52,7 @@ public:
     std::optional<std::string> get_version_java_path(const std::string& version);
     std::filesystem::path loaders_path(const std::optional<std::string>& version_id = std::nullopt) const;
     bool loader_exists(const std::optional<std::string>& version_id) const;
-    // Progress callbacks on the hub's overlay; no value (and a warning) without a hub.
+    // Progress callbacks on the run's overlay; no value (and a warning) without a run.
     std::optional<gamelib::InstallCallbacks> install_callback() const;
     void start_install_session() const;
     // Also drops the installed-versions cache, so lookups after an install see what it added.
@@ -72,7 +72,7 @@ public:
                                                             const std::optional<std::string>& loader_version = std::nullopt,
                                                             const std::optional<std::string>& java_path = std::nullopt);
 
-    AppCore* app() const { return app_; }
+    RunContext* run() const { return run_; }
     const std::filesystem::path& minecraft_dir() const { return minecraft_dir_; }
     const std::filesystem::path& install_dir() const { return install_dir_; }
     const IntegrityChecker& integrity_checker() const { return integrity_checker_; }
@@ -82,7 +82,7 @@ protected:
     void within_install_session(const std::function<void()>& work) const;
     gamelib::InstallCallbacks callbacks_or_none() const;
 
-    AppCore* app_;
+    RunContext* run_;
     std::filesystem::path minecraft_dir_;
     std::filesystem::path install_dir_;
     IntegrityChecker integrity_checker_;

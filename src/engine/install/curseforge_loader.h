@@ -18,6 +18,8 @@ namespace quelt {
 
 class CurseForgeLoader : public BaseLoader {
 public:
+    using BaseLoader::BaseLoader;
+
     static constexpr const char* FILE_META_URL_TEMPLATE = "/api/v1/mods/{project_id}/files/{file_id}";
     static constexpr const char* DOWNLOAD_URL_TEMPLATE = "/api/v1/mods/{project_id}/files/{file_id}/download";
     static constexpr const char* META_USER_AGENT = "QueltLauncher/3.0";

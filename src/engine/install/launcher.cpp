@@ -20,12 +20,13 @@ namespace {
 
 template <typename Installer>
 Launcher::Factory make() {
-    return [] { return std::make_shared<Installer>(); };
+    return [](RunContext* run) { return std::make_shared<Installer>(run); };
 }
 
 struct InstanceCache {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<BaseLoader>> instances;
+    RunContext* run = nullptr;
 };
 
 InstanceCache& cache() {
@@ -83,13 +84,16 @@ std::shared_ptr<BaseLoader> Launcher::get_loader(const std::string& name) {
         throw std::invalid_argument(message);
     }
     auto& c = cache();
+    RunContext* run = nullptr;
     {
         std::lock_guard lock(c.mutex);
         if (auto found = c.instances.find(id); found != c.instances.end()) return found->second;
+        run = c.run;
     }
     // Built outside the lock: an installer's constructor may reach the network.
-    auto built = (*factory)();
+    auto built = (*factory)(run);
     std::lock_guard lock(c.mutex);
+    if (c.run != run) return built;  // a new run began meanwhile: not kept for it
     return c.instances.try_emplace(id, built).first->second;
 }
 
@@ -110,6 +114,19 @@ std::vector<std::string> Launcher::get_loader_versions(const std::string& id) { 
 
 void Launcher::reset_cache() {
     std::lock_guard lock(cache().mutex);
+    cache().instances.clear();
+}
+
+void Launcher::use_context(RunContext* run) {
+    std::lock_guard lock(cache().mutex);
+    cache().run = run;
+    cache().instances.clear();
+}
+
+void Launcher::release_context(RunContext* run) {
+    std::lock_guard lock(cache().mutex);
+    if (cache().run != run) return;
+    cache().run = nullptr;
     cache().instances.clear();
 }
 

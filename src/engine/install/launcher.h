@@ -1,7 +1,8 @@
 #pragma once
 // The registry of installers: maps a registry id ("minecraft", "fabric", ...) to one shared
-// installer instance. Ask Launcher::get_loader(id) with any capitalisation; the hub empties the
-// cache at every start so installers are rebuilt for the paths then in force.
+// installer instance. Ask Launcher::get_loader(id) with any capitalisation. The hub hands the
+// registry its run context when it is built, which empties the cache, so installers are rebuilt
+// for the paths then in force and reach that run; without one they speak only to the log.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +13,11 @@
 
 namespace quelt {
 
+class RunContext;
+
 class Launcher {
 public:
-    using Factory = std::function<std::shared_ptr<BaseLoader>()>;
+    using Factory = std::function<std::shared_ptr<BaseLoader>(RunContext*)>;
 
     // Every registry id in its fixed order. An id whose installer is not built yet has no
     // factory: it is not offered, and asking for it fails as for an unknown id.
@@ -33,6 +36,10 @@ public:
     static std::vector<std::shared_ptr<BaseLoader>> loaders();
     static std::vector<std::string> get_loader_versions(const std::string& id);
     static void reset_cache();
+    // Installers built from now on get `run`; the cache is emptied. `release_context` forgets
+    // `run` (and empties the cache) unless another run took its place meanwhile.
+    static void use_context(RunContext* run);
+    static void release_context(RunContext* run);
 };
 
 }  // namespace quelt

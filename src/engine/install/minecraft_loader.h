@@ -8,6 +8,8 @@ namespace quelt {
 
 class MinecraftLoader : public BaseLoader {
 public:
+    using BaseLoader::BaseLoader;
+
     std::string get_id() const override { return "minecraft"; }
     std::string get_name() const override { return "Minecraft"; }
     // The Java path and loader version are not used for a plain version.

@@ -7,11 +7,11 @@
 
 namespace quelt {
 
-ModLoaderInstaller::ModLoaderInstaller(const std::string& loader_name)
-    : loader(BaseLoader::_get_mod_loader_instance(loader_name)) {}
+ModLoaderInstaller::ModLoaderInstaller(const std::string& loader_name, RunContext* run)
+    : BaseLoader(run), loader(BaseLoader::_get_mod_loader_instance(loader_name)) {}
 
-ModLoaderInstaller::ModLoaderInstaller(std::shared_ptr<const gamelib::ModLoader> loader_object)
-    : loader(std::move(loader_object)) {
+ModLoaderInstaller::ModLoaderInstaller(std::shared_ptr<const gamelib::ModLoader> loader_object, RunContext* run)
+    : BaseLoader(run), loader(std::move(loader_object)) {
     if (!loader) throw std::invalid_argument("A mod loader installer needs a mod loader");
 }
 

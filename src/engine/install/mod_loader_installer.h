@@ -11,9 +11,9 @@ namespace quelt {
 class ModLoaderInstaller : public BaseLoader {
 public:
     // Asks the game library for the loader named `loader_name`.
-    explicit ModLoaderInstaller(const std::string& loader_name);
+    explicit ModLoaderInstaller(const std::string& loader_name, RunContext* run = nullptr);
     // With a loader object at hand (tests, other installers).
-    explicit ModLoaderInstaller(std::shared_ptr<const gamelib::ModLoader> loader);
+    explicit ModLoaderInstaller(std::shared_ptr<const gamelib::ModLoader> loader, RunContext* run = nullptr);
 
     std::string get_id() const override { return loader->get_id(); }
     std::string get_name() const override { return loader->get_name(); }
@@ -29,22 +29,22 @@ public:
 
 class FabricLoader : public ModLoaderInstaller {
 public:
-    FabricLoader() : ModLoaderInstaller("fabric") {}
+    explicit FabricLoader(RunContext* run = nullptr) : ModLoaderInstaller("fabric", run) {}
 };
 
 class ForgeLoader : public ModLoaderInstaller {
 public:
-    ForgeLoader() : ModLoaderInstaller("forge") {}
+    explicit ForgeLoader(RunContext* run = nullptr) : ModLoaderInstaller("forge", run) {}
 };
 
 class NeoForgeLoader : public ModLoaderInstaller {
 public:
-    NeoForgeLoader() : ModLoaderInstaller("neoforge") {}
+    explicit NeoForgeLoader(RunContext* run = nullptr) : ModLoaderInstaller("neoforge", run) {}
 };
 
 class QuiltLoader : public ModLoaderInstaller {
 public:
-    QuiltLoader() : ModLoaderInstaller("quilt") {}
+    explicit QuiltLoader(RunContext* run = nullptr) : ModLoaderInstaller("quilt", run) {}
 };
 
 }  // namespace quelt

@@ -11,6 +11,8 @@ namespace quelt {
 
 class ModrinthLoader : public BaseLoader {
 public:
+    using BaseLoader::BaseLoader;
+
     static constexpr int FILE_WORKERS = 6;
 
     std::string get_id() const override { return "modrinth"; }

@@ -4,7 +4,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "engine/session/app_core.h"
+#include "engine/context/run_context.h"
 #include "engine/services/async_downloader.h"
 #include "base/fs/confined_path.h"
 #include "engine/install/download_failures.h"
@@ -48,11 +48,10 @@ std::string record_relative_path(const json& record, const std::string& name) {
 
 }  // namespace
 
-QueltCraftLoader::QueltCraftLoader()
-    : api_(app_ ? &app_->texts() : nullptr, app_ ? &app_->alert() : nullptr) {}
+QueltCraftLoader::QueltCraftLoader(RunContext* run) : BaseLoader(run), api_(run ? QueltCraftAPI(*run) : QueltCraftAPI()) {}
 
 std::string QueltCraftLoader::trans(const std::string& key, const NamedValues& values) const {
-    return app_ ? app_->trans(key, values) : key;
+    return run_ ? run_->trans(key, values) : key;
 }
 
 std::vector<std::string> QueltCraftLoader::versions() const { return api_.get_versions(); }
@@ -165,7 +164,7 @@ void QueltCraftLoader::sync_update(Version& record) {
     const std::string pack_id = record.id;
     within_install_session([&] {
         try {
-            if (app_) app_->alert().show_alert(trans("syncing_files_check"));
+            if (run_) run_->alert().show_alert(trans("syncing_files_check"));
             const json pack = api_.get_versions(pack_id);
             if (!pack.is_object() || !pack.contains("client") || !pack["client"].is_object()) {
                 Logger::error("Could not retrieve version info for " + pack_id);
@@ -298,9 +297,9 @@ void QueltCraftLoader::sync_mods(Version& record, const std::string& pack_id) {
 
     auto complete = [&] {
         const std::string done = trans("syncing_files_complete", {{"version", record.name}});
-        if (app_) {
-            app_->alert().show_alert(done);
-            app_->progressbar().installation_complete(done);
+        if (run_) {
+            run_->alert().show_alert(done);
+            run_->progressbar().installation_complete(done);
         }
     };
     if (tasks.empty()) {
@@ -309,7 +308,7 @@ void QueltCraftLoader::sync_mods(Version& record, const std::string& pack_id) {
         complete();
         return;
     }
-    if (app_) app_->alert().show_alert(trans("syncing_files"));
+    if (run_) run_->alert().show_alert(trans("syncing_files"));
     Logger::info("Preparing to download " + std::to_string(tasks.size()) + " mods");
     Logger::info("Starting parallel download of " + std::to_string(tasks.size()) + " mods");
     const auto summary = downloader.download_files(

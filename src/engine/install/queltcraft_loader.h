@@ -14,7 +14,7 @@ class QueltCraftLoader : public BaseLoader {
 public:
     static constexpr int SYNC_WORKERS = 4;
 
-    QueltCraftLoader();
+    explicit QueltCraftLoader(RunContext* run = nullptr);
 
     std::string get_id() const override { return "queltcraft"; }
     std::string get_name() const override { return "QueltCraft"; }

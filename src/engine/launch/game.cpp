@@ -4,16 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
-#include "engine/session/app_core.h"
+#include "engine/context/run_context.h"
 #include "engine/launch/game_process.h"
 #include "engine/launch/gpu_preference.h"
 #include "engine/launch/launch_options.h"
-#include "engine/launch/integrity_checker.h"
+#include "engine/install/integrity_checker.h"
 #include "engine/install/launcher.h"
 #include "engine/settings/util_service.h"
 #include "engine/catalogue/version.h"
+#include "engine/launch/version_actions.h"
 #include "gamelib/gamelib.h"
 #include "engine/settings/config.h"
 #include "base/log/logger.h"
@@ -49,7 +49,7 @@ std::string describe(const std::exception& e) {
 
 }  // namespace
 
-Game::Game() : app_(AppCore::instance()), mc_dir_(util::minecraft_dir()) {}
+Game::Game(RunContext* run) : run_(run), mc_dir_(util::minecraft_dir()) {}
 
 std::string Game::installer_id_for(const std::optional<std::string>& client) {
     const std::string id = ascii_lower(client.value_or("minecraft"));
@@ -59,20 +59,20 @@ std::string Game::installer_id_for(const std::optional<std::string>& client) {
 }
 
 Result Game::start(Version& record) {
-    if (!app_) throw std::logic_error("The game cannot start before the application is built");
+    if (!run_) throw std::logic_error("The game cannot start before the application is built");
     const auto t0 = Clock::now();
-    auto profile = app_->get_default_profile_data();
+    auto profile = run_->get_default_profile_data();
     const auto t1 = Clock::now();
-    if (!profile) return {false, app_->trans("no_default_profile")};
+    if (!profile) return {false, run_->trans("no_default_profile")};
 
-    if (!verify(record)) return {false, app_->trans("version_integrity_check_failed", {{"version", record.name}})};
+    if (!verify(record)) return {false, run_->trans("version_integrity_check_failed", {{"version", record.name}})};
     const auto t2 = Clock::now();
 
     // Offline the pack server cannot be asked; the version starts with the files it has.
-    if (record.force_update && !app_->is_offline()) record.sync_update();
+    if (record.force_update && !run_->is_offline()) sync_version(record);
     const auto t3 = Clock::now();
 
-    json options = build_launch_options(record, *profile, mc_dir_, MemoryDefaults::from(app_->config()));
+    json options = build_launch_options(record, *profile, mc_dir_, MemoryDefaults::from(run_->config()));
     const auto t4 = Clock::now();
 
     bool started = start_process(record.loader.value_or(""), record.version.value_or(""), options);
@@ -86,9 +86,9 @@ Result Game::start(Version& record) {
     } catch (...) {
     }
 
-    if (!started) return {false, app_->trans("version_integrity_check_failed", {{"version", record.name}})};
+    if (!started) return {false, run_->trans("version_integrity_check_failed", {{"version", record.name}})};
     if (record.is_queltcraft() && !record.is_home_pinned()) record.mark_home_pinned();
-    return {true, app_->trans("version_starting", {{"version", record.name}})};
+    return {true, run_->trans("version_starting", {{"version", record.name}})};
 }
 
 bool Game::verify(Version& record) {
@@ -137,14 +137,8 @@ bool Game::start_process(const std::string& launch_version, const std::string& m
         return false;
     }
 
-    if (app_ && app_->config().get_text("close_launcher_on_game", "no") == "yes") {
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::seconds(CLOSE_LAUNCHER_DELAY_SEC));
-            // Taken again after the wait: a hub rebuilt or gone meanwhile is not touched through
-            // an old pointer.
-            if (auto* app = AppCore::instance()) app->stop();
-        }).detach();
-    }
+    if (run_ && run_->config().get_text("close_launcher_on_game", "no") == "yes")
+        run_->stop_after(std::chrono::seconds(CLOSE_LAUNCHER_DELAY_SEC));
     return true;
 }
 

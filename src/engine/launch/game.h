@@ -1,7 +1,7 @@
 #pragma once
 // Starts one catalogue record as a game process: default profile, install-on-demand and repair,
 // source sync, launch options, the library's command line, a detached process. Build one per
-// launch (Version::start does) and call start(record); the result's text is for the user.
+// launch (start_version does) and call start(record); the result's text is for the user.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,15 +11,15 @@
 
 namespace quelt {
 
-class AppCore;
+class RunContext;
 class Version;
 
 class Game {
 public:
     static constexpr int CLOSE_LAUNCHER_DELAY_SEC = 5;
 
-    // Takes the live hub (required for a launch) and the game folder as they are now.
-    Game();
+    // Takes the run (required for a launch) and the game folder as it is now.
+    explicit Game(RunContext* run);
 
     // Errors of the sync and of building the options (a record without `path`) reach the caller.
     Result start(Version& record);
@@ -34,7 +34,7 @@ public:
     static std::string installer_id_for(const std::optional<std::string>& client);
 
 private:
-    AppCore* app_;
+    RunContext* run_;
     std::filesystem::path mc_dir_;
 };
 

@@ -12,7 +12,6 @@
 #include "base/http/download_file.h"
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
-#include "engine/session/app_core.h"
 
 namespace quelt {
 
@@ -75,6 +74,11 @@ std::string trim_slashes(std::string text) {
 QueltCraftAPI::QueltCraftAPI(const TextLookup* texts, Notifier* notifier, std::string base_url)
     : texts_(texts), notifier_(notifier), base_url_(base_url.empty() ? endpoints().pack_server : std::move(base_url)) {}
 
+QueltCraftAPI::QueltCraftAPI(RunContext& run, std::string base_url)
+    : QueltCraftAPI(&run.texts(), &run.alert(), std::move(base_url)) {
+    run_ = &run;
+}
+
 void QueltCraftAPI::reset_caches() {
     std::lock_guard lock(caches().mutex);
     caches().pack_lists.clear();
@@ -88,7 +92,7 @@ void QueltCraftAPI::set_clock_for_tests(std::function<Clock::time_point()> clock
 
 json QueltCraftAPI::list_versions() {
     // A run that went on offline asks no server; the list is simply empty.
-    if (auto* core = AppCore::instance(); core && core->is_offline()) return json::array();
+    if (run_ && run_->is_offline()) return json::array();
     const auto at = now();
     {
         std::lock_guard lock(caches().mutex);

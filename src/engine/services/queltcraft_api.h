@@ -1,7 +1,7 @@
 #pragma once
 // Client of the maker's pack server: the pack list, each pack's file list and the files. It never
 // throws for network trouble: failures are logged and give empty results. Make one per user, e.g.
-// `QueltCraftAPI api(&texts, &alerts); auto pack = api.get_versions("my-pack");`.
+// `QueltCraftAPI api(run); auto pack = api.get_versions("my-pack");`.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/context/run_context.h"
 #include "engine/services/queltcraft_file_record.h"
 #include "base/text/json_text.h"
 #include "base/ports.h"
@@ -29,6 +30,8 @@ public:
     // pack server and must end with "/".
     explicit QueltCraftAPI(const TextLookup* texts = nullptr, Notifier* notifier = nullptr,
                            std::string base_url = {});
+    // Texts and alerts of the run; a run that went on offline gets an empty pack list.
+    explicit QueltCraftAPI(RunContext& run, std::string base_url = {});
 
     const std::string& base_url() const { return base_url_; }
 
@@ -71,6 +74,7 @@ private:
 
     const TextLookup* texts_;
     Notifier* notifier_;
+    const RunContext* run_ = nullptr;
     std::string base_url_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/session/app_core.h"
 
+#include <thread>
+
 #include "engine/auth/auth.h"
 #include "engine/install/launcher.h"
 #include "engine/settings/util_service.h"
@@ -18,7 +20,7 @@ AppCore::AppCore(AppPorts ports)
 
     util::init();
     // A restart must not keep installers or texts built for the previous paths and settings.
-    Launcher::reset_cache();
+    Launcher::use_context(this);
     Versions::reset_instance();
     Translator::reset_cache();
 
@@ -30,6 +32,7 @@ AppCore::AppCore(AppPorts ports)
 }
 
 AppCore::~AppCore() {
+    Launcher::release_context(this);
     AppCore* self = this;
     instance_.compare_exchange_strong(self, nullptr);
 }
@@ -37,10 +40,6 @@ AppCore::~AppCore() {
 AppCore* AppCore::instance() { return instance_.load(); }
 
 Versions& AppCore::versions() { return Versions::instance(); }
-
-std::string AppCore::trans(const std::string& key, const NamedValues& values) const {
-    return texts_->trans(key, values);
-}
 
 ProgressSink& AppCore::progressbar() { return *ports_; }
 Notifier& AppCore::alert() { return *ports_; }
@@ -62,6 +61,13 @@ void AppCore::close_install_session() {
 bool AppCore::is_install_session() const { return ports_->is_open(); }
 
 void AppCore::stop() { ports_->stop(); }
+
+void AppCore::stop_after(std::chrono::seconds delay) {
+    std::thread([delay] {
+        std::this_thread::sleep_for(delay);
+        if (auto* app = AppCore::instance()) app->stop();
+    }).detach();
+}
 
 std::optional<json> AppCore::get_default_profile_data() const {
     // Offline a signed-in account plays with the token and name it has; no refresh is tried.

@@ -1,15 +1,17 @@
 #pragma once
 // The headless hub of one application run: settings, translations, profiles, the version
 // catalogue and the user-facing ports. The window or the command line builds one (which makes it
-// AppCore::instance()) and keeps it alive for the run; installers and the launch reach it there.
+// AppCore::instance()) and keeps it alive for the run; the domain sees it only as a RunContext,
+// handed to the installer registry when the hub is built and to each launch.
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "engine/context/run_context.h"
 #include "engine/session/port_switch.h"
-#include "engine/session/window_control.h"
+#include "engine/context/window_control.h"
 #include "base/text/json_text.h"
 #include "base/ports.h"
 #include "base/text_lookup.h"
@@ -29,28 +31,27 @@ struct AppPorts {
     WindowControl* window = nullptr;
 };
 
-class AppCore {
+class AppCore : public RunContext {
 public:
     // Builds the run in a fixed order: becomes the instance, refreshes the paths (creating the
     // game folder), empties the installer and translation caches and the catalogue, then loads
     // the settings, the profiles and the catalogue afresh.
     explicit AppCore(AppPorts ports = {});
-    ~AppCore();
+    ~AppCore() override;
     AppCore(const AppCore&) = delete;
     AppCore& operator=(const AppCore&) = delete;
 
     // The live hub, or null when none is built.
     static AppCore* instance();
 
-    Config& config() { return *config_; }
+    Config& config() override { return *config_; }
     Profiles& profiles() { return *profiles_; }
     Auth& auth() { return *auth_; }
     Versions& versions();
-    const TextLookup& texts() const { return *texts_; }
-    std::string trans(const std::string& key, const NamedValues& values = {}) const;
+    const TextLookup& texts() const override { return *texts_; }
 
-    ProgressSink& progressbar();
-    Notifier& alert();
+    ProgressSink& progressbar() override;
+    Notifier& alert() override;
     // Every port falls silent from now on: the front end is about to destroy them. Workers that
     // outlive the window keep the hub and go on talking to nothing.
     void detach_ports();
@@ -58,21 +59,24 @@ public:
     // Sessions nest: a pack install opens one around its base installer's own. The flag is set
     // by the outermost open and cleared, with the overlay's completion state, only by the close
     // that matches it.
-    void open_install_session();
-    void close_install_session();
+    void open_install_session() override;
+    void close_install_session() override;
     bool is_install_session() const;
 
     // The player went on without the internet at start: nothing reaches for the network by itself
     // (no pack list, no pack synchronisation before a start, no token refresh).
     void set_offline(bool offline) { offline_ = offline; }
-    bool is_offline() const { return offline_; }
+    bool is_offline() const override { return offline_; }
 
     // Closes the window, when there is one.
     void stop();
+    // The hub is taken again after the wait: one rebuilt or gone meanwhile is not reached through
+    // this one's address.
+    void stop_after(std::chrono::seconds delay) override;
 
     // The default profile with a usable token (a Microsoft account's tokens are refreshed first
     // when they are about to expire: this may reach the network), or no value.
-    std::optional<json> get_default_profile_data() const;
+    std::optional<json> get_default_profile_data() const override;
 
 private:
     std::unique_ptr<PortSwitch> ports_;

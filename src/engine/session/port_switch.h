@@ -8,7 +8,7 @@
 #include <shared_mutex>
 #include <string>
 
-#include "engine/session/window_control.h"
+#include "engine/context/window_control.h"
 #include "base/ports.h"
 
 namespace quelt {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/session/window_control.h"
+#include "engine/context/window_control.h"
 #include "engine/updater/update_download.h"
 #include "engine/updater/update_handover.h"
 #include "engine/updater/update_record.h"

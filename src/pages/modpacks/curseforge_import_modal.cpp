@@ -9,6 +9,7 @@
 #include "engine/packs/curseforge_manifest.h"
 #include "engine/session/app_core.h"
 #include "engine/views/pack_import_rules.h"
+#include "engine/launch/version_actions.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
 #include "ui/kit/text_field.h"
@@ -116,7 +117,7 @@ void CurseForgeImportModal::import_pack() {
                 window,
                 [record, core = app->core_handle()]() mutable {
                     try {
-                        record.install();
+                        install_version(record);
                         return std::string();
                     } catch (const std::exception& error) {
                         Logger::error("Failed to import CurseForge pack '" + record.name +

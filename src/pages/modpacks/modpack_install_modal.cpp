@@ -12,6 +12,7 @@
 #include "engine/services/modrinth_api.h"
 #include "engine/session/app_core.h"
 #include "engine/views/pack_import_rules.h"
+#include "engine/launch/version_actions.h"
 #include "ui/background_work.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme_label.h"
@@ -166,7 +167,7 @@ void ModpackInstallModal::install() {
     // through the hub, which outlives this dialog.
     run_in_background(parentWidget(), [record, core = app_.core_handle()]() mutable {
         try {
-            record.install();
+            install_version(record);
         } catch (const std::exception& error) {
             Logger::error("Failed to install modpack " + record.name + ": " + error.what());
             core->alert().show_alert(core->trans("version_install_error", {{"client", "modrinth"},

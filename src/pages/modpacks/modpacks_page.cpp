@@ -12,14 +12,14 @@
 #include "engine/views/modrinth_hits.h"
 #include "pages/modpacks/modpack_install_modal.h"
 #include "ui/background_work.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 #include "ui/kit/busy_ring.h"
 #include "ui/kit/text_field.h"
 #include "ui/page_context.h"
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"
 #include "ui/theme/theme.h"
-#include "ui/version_card.h"
+#include "ui/card/version_card.h"
 
 namespace quelt {
 

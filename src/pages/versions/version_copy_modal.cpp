@@ -6,7 +6,7 @@
 
 #include "base/log/logger.h"
 #include "base/text/text.h"
-#include "engine/catalogue/version_copy.h"
+#include "engine/views/version_copy.h"
 #include "engine/catalogue/versions.h"
 #include "engine/install/launcher.h"
 #include "engine/session/app_core.h"

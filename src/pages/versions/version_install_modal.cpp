@@ -9,6 +9,7 @@
 #include "engine/install/launcher.h"
 #include "engine/session/app_core.h"
 #include "engine/views/version_dialog_rules.h"
+#include "engine/launch/version_actions.h"
 #include "pages/versions/version_dropdown.h"
 #include "ui/background_work.h"
 #include "ui/kit/text_field.h"
@@ -143,7 +144,7 @@ void VersionInstallModal::create_version() {
         [core = app_.core_handle(), name, kind, version] {
             try {
                 Version fresh(name, json{{"name", name}, {"version", version}, {"client", kind}});
-                fresh.install();
+                install_version(fresh);
             } catch (const std::exception& error) {
                 Logger::error("Failed to install " + kind + " " + version + ": " + error.what());
                 const std::string text =

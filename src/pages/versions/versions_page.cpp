@@ -9,6 +9,7 @@
 #include "engine/catalogue/versions.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
+#include "engine/launch/version_actions.h"
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
 #include "pages/versions/version_row.h"
@@ -142,7 +143,7 @@ void VersionsPage::handle_play(const Version& record, std::function<void()> fini
         [record, core = app_.core_handle()] {
             Version target = record;
             try {
-                const Result result = target.start();
+                const Result result = start_version(target, *core);
                 if (!result.text.empty()) core->alert().show_alert(result.text, !result.status);
             } catch (const std::exception& error) {
                 Logger::error("Failed to start " + record.version_id + ": " + error.what());

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/settings/util_service.h"
+#include "engine/launch/version_actions.h"
 #include "support/temp_dir.h"
 
 namespace quelt {
@@ -144,7 +145,7 @@ TEST_F(VersionsTest, ANewRecordNeverTakesAKeyThatIsAlreadyHeld) {
             EXPECT_NE(std::string(e.what()).find(first), std::string::npos);
         }
         try {
-            taker.install();  // refused before any installer is asked
+            install_version(taker);  // refused before any installer is asked
             FAIL() << "the second record was installed";
         } catch (const VersionKeyTaken&) {
         }

@@ -60,7 +60,7 @@ private:
 TEST(BaseLoader, ModLoaderInstallsTheRequestedVersionWhenPublishedElseTheNewest) {
     test::TestHub hub;
     auto fake = std::make_shared<FakeModLoader>();
-    ModLoaderInstaller installer(fake);
+    ModLoaderInstaller installer(fake, &hub.app());
 
     auto [launch, version] = installer._install_mod_loader("1.20.1", "fabric", "0.15.11", "/opt/java/bin/java");
     EXPECT_EQ(launch, "fabric-loader-0.15.11-1.20.1");
@@ -84,7 +84,7 @@ TEST(BaseLoader, ModLoaderInstallsTheRequestedVersionWhenPublishedElseTheNewest)
 TEST(BaseLoader, ModLoaderInstallFillsAndSavesTheRecord) {
     test::TestHub hub;
     auto fake = std::make_shared<FakeModLoader>();
-    ModLoaderInstaller installer(fake);
+    ModLoaderInstaller installer(fake, &hub.app());
     Version record("Modded Run", {{"name", "Modded Run"}, {"version", "1.20.1"}, {"client", "fabric"}});
     bool done = false;
     installer.install(record, [&] { done = true; }, "/opt/java/bin/java", "0.14.21");
@@ -106,7 +106,7 @@ TEST(BaseLoader, ModLoaderInstallFillsAndSavesTheRecord) {
 TEST(BaseLoader, PlainVersionWhoseInstallCompletedIsNotFetchedButTheRecordIsSaved) {
     test::TestHub hub;
     DeadNetwork dead;
-    MinecraftLoader installer;
+    MinecraftLoader installer(&hub.app());
     Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
     // A folder from an interrupted install (some files, no JSON in place) is not trusted: the
     // install is resumed, which here reaches the dead network.
@@ -131,7 +131,7 @@ TEST(BaseLoader, InstallSessionsNest) {
     DeadNetwork dead;
     test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json", "{}");
     hub.app().open_install_session();
-    MinecraftLoader installer;
+    MinecraftLoader installer(&hub.app());
     Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
     installer.install(record);
     EXPECT_TRUE(hub.app().is_install_session());
@@ -149,7 +149,7 @@ TEST(BaseLoader, InstallSessionsNest) {
 TEST(BaseLoader, AFailedInstallClosesTheSessionAndSavesNothing) {
     test::TestHub hub;
     DeadNetwork dead;
-    MinecraftLoader installer;
+    MinecraftLoader installer(&hub.app());
     Version record("Broken", {{"name", "Broken"}, {"version", "1.20.1"}, {"client", "minecraft"}});
     bool done = false;
     EXPECT_THROW(installer.install(record, [&] { done = true; }), gamelib::GameLibError);
@@ -161,7 +161,7 @@ TEST(BaseLoader, AFailedInstallClosesTheSessionAndSavesNothing) {
 
 TEST(BaseLoader, AnUnknownModLoaderIsLoggedShownAndRethrown) {
     test::TestHub hub;
-    EXPECT_THROW(ModLoaderInstaller("no-such-loader"), gamelib::GameLibError);
+    EXPECT_THROW(ModLoaderInstaller("no-such-loader", &hub.app()), gamelib::GameLibError);
     EXPECT_NE(hub.log_text().find("ERROR    Failed to get mod_loader 'no-such-loader': "), std::string::npos);
     ASSERT_EQ(hub.alert.alerts.size(), 1u);
     EXPECT_TRUE(hub.alert.alerts[0].second);
@@ -179,7 +179,7 @@ TEST(BaseLoader, FindJavaPrefersJavaExeThenJava) {
 TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
     test::TestHub hub;
     auto fake = std::make_shared<FakeModLoader>();
-    ModLoaderInstaller installer(fake);
+    ModLoaderInstaller installer(fake, &hub.app());
     EXPECT_FALSE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
     EXPECT_NE(hub.log_text().find("WARNING  Version 1.20.1 is not installed"), std::string::npos);
 

@@ -28,7 +28,7 @@ struct PointedAt {
 // metadata cache.
 TEST(CurseForgeLoader, ConcurrentImportsShareOneMetadataCache) {
     test::TestHub hub;
-    CurseForgeLoader loader;
+    CurseForgeLoader loader(&hub.app());
     {
         // Two imports of packs that share a mod look it up at once, and the file API answers them
         // differently: both must put the mod under the same name.

@@ -56,5 +56,17 @@ TEST(LauncherRegistry, LoadersHoldOnlyRegistryInstallersThatCanBeBuilt) {
     }
 }
 
+TEST(LauncherRegistry, InstallersReachTheLiveRunAndNoneOnceItEnded) {
+    {
+        test::TestHub hub;
+        EXPECT_EQ(Launcher::get_loader("minecraft")->run(), &hub.app());
+    }
+    EXPECT_EQ(Launcher::get_loader("minecraft")->run(), nullptr) << "an ended run is not reached through the cache";
+    test::TestHub next;
+    EXPECT_EQ(Launcher::get_loader("minecraft")->run(), &next.app());
+    Launcher::reset_cache();
+    EXPECT_EQ(Launcher::get_loader("minecraft")->run(), &next.app()) << "emptying the cache keeps the run";
+}
+
 }  // namespace
 }  // namespace quelt

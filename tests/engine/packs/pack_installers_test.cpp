@@ -13,6 +13,7 @@
 #include "engine/catalogue/version.h"
 #include "engine/catalogue/versions.h"
 #include "engine/settings/profiles.h"
+#include "engine/launch/version_actions.h"
 #include "pack_mirror.h"
 #include "zip_builder.h"
 
@@ -61,7 +62,7 @@ protected:
     json launch(Version& record) {
         const stdfs::path game_dir = *record.path;
         stdfs::remove(game_dir / "fakegame-record.json");
-        Result result = record.start();
+        Result result = start_version(record, hub_.app());
         EXPECT_TRUE(result.status) << result.text << "\n" << hub_.log_text();
         for (int i = 0; i < 300; ++i) {
             auto text = fs::read_file(game_dir / "fakegame-record.json");

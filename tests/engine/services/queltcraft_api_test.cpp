@@ -10,6 +10,7 @@
 #include "support/fixture_server.h"
 #include "support/temp_dir.h"
 #include "zip_builder.h"
+#include "engine/install/test_hub.h"
 
 namespace quelt {
 namespace {
@@ -97,6 +98,17 @@ TEST_F(QueltCraftApiTest, PackListIsAskedForOnceIn300Seconds) {
     now_ += std::chrono::seconds(2);
     api_->list_versions();
     EXPECT_EQ(server_.request_count("/api/mods"), 2u);
+}
+
+TEST_F(QueltCraftApiTest, AClientOfARunThatWentOnOfflineAsksForNoPackList) {
+    test::TestHub hub;
+    QueltCraftAPI of_run(hub.app(), server_.base_url() + "/");
+    EXPECT_EQ(of_run.get_versions().size(), 2u);
+    hub.app().set_offline(true);
+    QueltCraftAPI::reset_caches();
+    EXPECT_EQ(of_run.list_versions(), json::array());
+    EXPECT_EQ(server_.request_count("/api/mods"), 1u);
+    EXPECT_EQ(api_->get_versions().size(), 2u) << "a client given no run is not offline";
 }
 
 TEST_F(QueltCraftApiTest, FileListIsAskedForOncePerPackIn60Seconds) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/catalogue/version_copy.h"
+#include "engine/views/version_copy.h"
 #include "engine/catalogue/versions.h"
 #include "engine/views/version_dialog_rules.h"
 #include "support/temp_dir.h"

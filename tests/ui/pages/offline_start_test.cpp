@@ -9,10 +9,11 @@
 #include "engine/catalogue/versions.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/profiles.h"
+#include "engine/launch/version_actions.h"
 #include "mirror_fixture.h"
 #include "mirror_server.h"
 #include "pages/home_page.h"
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 
 namespace quelt {
 namespace {
@@ -38,7 +39,7 @@ TEST(OfflineStart, ContinuingOfflinePlaysAnInstalledVersionAndAsksNoServer) {
     SharedMirror::point(harness);
     {
         Version plain("Plain", json{{"name", "Plain"}, {"client", "minecraft"}, {"version", "1.20.1"}});
-        plain.install();
+        install_version(plain);
         json profile = {{"name", "Steve"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
         ASSERT_TRUE(harness.app->core().profiles().create_profile("Steve", profile).status);
         ASSERT_TRUE(harness.app->core().profiles().set_default_profile("Steve"));

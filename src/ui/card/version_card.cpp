@@ -1,4 +1,4 @@
-#include "ui/version_card.h"
+#include "ui/card/version_card.h"
 
 #include <QLabel>
 #include <QPointer>

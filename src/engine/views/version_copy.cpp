@@ -1,4 +1,4 @@
-#include "engine/catalogue/version_copy.h"
+#include "engine/views/version_copy.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "engine/launch/integrity_checker.h"
+#include "engine/install/integrity_checker.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "ui/card_grid.h"
+#include "ui/card/card_grid.h"
 
 #include <algorithm>
 

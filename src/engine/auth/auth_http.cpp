@@ -1,6 +1,5 @@
 #include "engine/auth/auth_http.h"
 
-
 #include "engine/auth/auth_constants.h"
 #include "engine/auth/auth_errors.h"
 #include "engine/auth/redact.h"

@@ -1,6 +1,5 @@
 #include "engine/auth/auth_http.h"
 
-
 #include "engine/auth/auth_constants.h"
 #include "engine/auth/auth_errors.h"
 #include "engine/auth/redact.h"
@@ -37,7 +36,10 @@ AuthAnswer AuthHttp::send(const std::string& context, const std::function<http::
                 return request();
             } catch (const http::HttpError& error) {
                 if (error.category() != http::Category::Status || error.transient()) throw;
-                return http::Response{.status = error.status(), .body = error.body()};
+                http::Response refusal;
+                refusal.status = error.status();
+                refusal.body = error.body();
+                return refusal;
             }
         });
         status = response.status;

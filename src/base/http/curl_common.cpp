@@ -72,6 +72,22 @@ std::uint64_t announced_length(CURL* easy) {
     return static_cast<std::uint64_t>(length);
 }
 
+ErrorKind curl_failure_kind(CURLcode code) {
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_NOT_BUILT_IN:
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_LOGIN_DENIED:
+            return ErrorKind::refused;
+        default:
+            return ErrorKind::transient;
+    }
+}
+
 std::string curl_failure_text(CURLcode code, const char* error_buffer) {
     if (error_buffer != nullptr && error_buffer[0] != '\0') return error_buffer;
     return curl_easy_strerror(code);

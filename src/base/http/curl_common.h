@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errors/error_kind.h"
+
 namespace quelt::http::detail {
 
 inline constexpr const char* USER_AGENT = "QueltLauncher/" QUELT_LAUNCHER_VERSION;
@@ -38,5 +40,8 @@ std::uint64_t announced_length(CURL* easy);
 
 // The text of a failed transfer: curl's detailed message when it left one, else the generic one.
 std::string curl_failure_text(CURLcode code, const char* error_buffer);
+// What a failed transfer's code says of a second try: an address or certificate the transport
+// refuses fails the same way again (refused); connection trouble may pass (transient).
+ErrorKind curl_failure_kind(CURLcode code);
 
 }  // namespace quelt::http::detail

@@ -259,7 +259,7 @@ private:
                            "Network error: " + item.url + " answered with status " + std::to_string(status)};
         }
         if (code != CURLE_OK) {
-            return Failure{ErrorKind::transient,
+            return Failure{detail::curl_failure_kind(code),
                            "Network error: " + item.url + ": " + detail::curl_failure_text(code, transfer.error_buffer)};
         }
         if (std::fflush(transfer.file) != 0) {

@@ -197,7 +197,7 @@ Response perform(const std::string& url, const RequestOptions& options, const Bo
                         "No data from " + full_url + " for " + std::to_string(exchange.idle.seconds()) + " s");
     }
     if (result != CURLE_OK) {
-        throw HttpError(Category::Network, 0,
+        throw HttpError(Category::Network, detail::curl_failure_kind(result),
                         "Request to " + full_url + " failed: " + detail::curl_failure_text(result, error_buffer));
     }
 

@@ -47,14 +47,15 @@ struct Response {
 };
 
 enum class Category {
-    Network,  // could not connect, reset, time-out: worth a retry
+    Network,  // could not connect, reset, time-out (worth a retry), or an address refused
     Status,   // the server answered with an error status (see status())
     Decode,   // the answer was not what was expected
     Aborted,  // the caller's sink asked to stop
 };
 
-// kind(): Network is transient, Status follows kind_for_status (408, 429, 5xx transient, other
-// 4xx refused), Decode is bad_data, Aborted cancelled.
+// kind(): Network is transient unless the transport refused the address itself (an unsupported
+// scheme, a bad certificate: refused), Status follows kind_for_status (408, 429, 5xx transient,
+// other 4xx refused), Decode is bad_data, Aborted cancelled.
 class HttpError : public KindedError {
 public:
     HttpError(Category category, long status, const std::string& message, std::string body = {})
@@ -62,6 +63,9 @@ public:
           category_(category),
           status_(status),
           body_(std::move(body)) {}
+    // A transport failure whose kind the transport tells.
+    HttpError(Category category, ErrorKind kind, const std::string& message)
+        : KindedError(message, kind), category_(category), status_(0) {}
     Category category() const { return category_; }
     long status() const { return status_; }  // 0 unless category() is Status
     // The error answer's body (first 64 KiB) for Status errors: services explain refusals there.

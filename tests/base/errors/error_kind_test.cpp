@@ -33,7 +33,7 @@ TEST(ErrorKind, AnyErrorHasAKind) {
     const std::invalid_argument parse("not a number");
     std::optional<ErrorKind> json_kind;
     try {
-        (void)json::parse("{");
+        [[maybe_unused]] const json broken = json::parse("{");
     } catch (const std::exception& e) {
         json_kind = error_kind_of(e);
     }

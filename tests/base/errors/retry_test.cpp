@@ -88,6 +88,16 @@ TEST_F(RetryTest, RefusalsBadAnswersAndCancelStopAtOnce) {
         EXPECT_TRUE(quick.pauses.empty());
     }
 
+    // An address the transport refuses (here its scheme) fails the same way every time.
+    QuickPolicy refused;
+    try {
+        with_retry(refused.policy, [] { return http::get("unsupported-scheme://127.0.0.1/x").body; });
+        FAIL() << "no error";
+    } catch (const http::HttpError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::refused);
+    }
+    EXPECT_TRUE(refused.pauses.empty());
+
     std::atomic<bool> cancel{true};
     EXPECT_THROW(fetch("/busy", RetryPolicy{}, &cancel), CancelledError);
     EXPECT_EQ(server_.request_count("/busy"), 0u);

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         whole_start.push_back(ms_between(start, Clock::now()));
         reap_children();
         if (!ok) {
-            std::fprintf(stderr, "Version::start failed; see %s\n", (base / "app.log").c_str());
+            std::fprintf(stderr, "start_version failed; see %s\n", (base / "app.log").c_str());
             return 1;
         }
     }
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                 world.library_count, world.asset_count, iterations);
     std::printf("auth=%.3f verify=%.3f sync=%.3f opts=%.3f launch=%.3f total=%.3f\n", median(auth), median(verify),
                 median(sync), median(opts), median(launch), median(total));
-    std::printf("Version::start: %.3f (max %.3f)\n", median(whole_start),
+    std::printf("start_version: %.3f (max %.3f)\n", median(whole_start),
                 *std::max_element(whole_start.begin(), whole_start.end()));
 #ifdef QUELT_CLI_PATH
     // The same launch as a new command-line process: start-up, settings and catalogue included.

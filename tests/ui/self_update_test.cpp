@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <unistd.h>
+#include <vector>
 
 #include "app_harness.h"
 #include "base/log/logger.h"
@@ -28,8 +30,11 @@ protected:
         test::write_text(program(), "#!/bin/sh\n");
     }
     ~SelfUpdate() override {
+        // A dialog may go with its parent while the others are deleted: hold them by guarded pointers.
+        std::vector<QPointer<QDialog>> dialogs;
         for (auto* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w)) delete d;
+            if (auto* d = qobject_cast<QDialog*>(w)) dialogs.emplace_back(d);
+        for (auto& d : dialogs) delete d.data();
     }
 
     App& start() {

@@ -72,12 +72,14 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
     const std::string ids = std::to_string(project_id) + "/" + std::to_string(file_id);
     FileMeta meta{std::to_string(project_id) + "-" + std::to_string(file_id) + ".jar", std::nullopt};
     try {
-        const auto answer = with_retry(METADATA_RETRY, [&] {
+        static const RetryPolicy ONE_TRY{.attempts = 1};
+        const auto answer = with_retry(meta_service_down_ ? ONE_TRY : METADATA_RETRY, [&] {
             return http::get(file_api_url(FILE_META_URL_TEMPLATE, project_id, file_id),
                              {.headers = {{"User-Agent", META_USER_AGENT}},
                               .connect_timeout = META_TIMEOUT_SEC,
                               .idle_timeout = META_TIMEOUT_SEC});
         });
+        meta_service_down_ = false;
         if (answer.status != 200) {
             Logger::warning("Failed to fetch CurseForge metadata for " + ids + ": " + std::to_string(answer.status));
         } else {
@@ -93,6 +95,7 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
                 meta.size = data["fileLength"].get<std::uint64_t>();
         }
     } catch (const http::HttpError& e) {
+        if (e.transient()) meta_service_down_ = true;
         if (e.category() == http::Category::Status)
             Logger::warning("Failed to fetch CurseForge metadata for " + ids + ": " + std::to_string(e.status()));
         else

@@ -3,6 +3,7 @@
 // folder beside it) as a version: game and mod loader, overrides, and every mod file resolved
 // through the CurseForge file API. Get it from the Launcher as "curseforge"; the record's options
 // name the source in "curseforge_source_path". The import fails as a whole if any mod is missing.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -54,6 +55,10 @@ private:
     // The registry shares one loader, so imports on different threads meet here.
     std::mutex meta_mutex_;
     std::map<std::pair<std::int64_t, std::int64_t>, FileMeta> meta_cache_;
+    // Set when a look-up gave up on a transient failure after its retries, cleared by the next
+    // answer: a pack names hundreds of files, and while the service is down each of them is asked
+    // once rather than waiting out the pauses again.
+    std::atomic<bool> meta_service_down_{false};
 };
 
 }  // namespace quelt

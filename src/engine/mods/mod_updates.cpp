@@ -1,6 +1,7 @@
 #include "engine/mods/mod_updates.h"
 
 #include "base/crypto/digest.h"
+#include "base/errors/error_kind.h"
 #include "base/http/download_file.h"
 #include "base/log/logger.h"
 #include "engine/mods/mod_files.h"
@@ -43,6 +44,12 @@ std::vector<ModUpdate> find_mod_updates(const std::vector<ModEntry>& entries, co
         } catch (const std::exception& error) {
             Logger::debug("Failed to check update for " + (entry.meta.name.empty() ? "unknown" : entry.meta.name) +
                           ": " + error.what());
+            // The request was already tried again: the other mods would only wait out the same
+            // pauses one by one (and press a rate-limited service harder).
+            if (error_kind_of(error) == ErrorKind::transient) {
+                Logger::warning(std::string("Stopped checking mod updates: ") + error.what());
+                break;
+            }
         }
     }
     if (!found.empty()) Logger::info("Found updates for some mods");

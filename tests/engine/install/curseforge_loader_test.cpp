@@ -75,5 +75,31 @@ TEST(CurseForgeLoader, ConcurrentImportsShareOneMetadataCache) {
     }
 }
 
+// A pack names hundreds of files: while the metadata service is down, only the first look-up
+// waits out the retries; the next answer makes look-ups retry again.
+TEST(CurseForgeLoader, ADownMetadataServiceIsRetriedOnceNotForEveryFile) {
+    test::TestHub hub;
+    CurseForgeLoader loader(&hub.app());
+    test::FixtureServer files;
+    std::atomic<bool> down{true};
+    files.get(R"(/api/v1/mods/(\d+)/files/(\d+))", [&down](const httplib::Request& req, httplib::Response& res) {
+        if (down) {
+            res.status = 503;
+            return;
+        }
+        res.set_content(json{{"data", {{"fileName", req.matches[1].str() + ".jar"}}}}.dump(), "application/json");
+    });
+    files.start();
+    PointedAt pointed(files.base_url());
+    for (int file = 1; file <= 3; ++file) EXPECT_EQ(loader.resolve_file(1, file).file_name, "1-" + std::to_string(file) + ".jar");
+    EXPECT_EQ(files.total_requests(), 3u + 1u + 1u);
+
+    down = false;
+    EXPECT_EQ(loader.resolve_file(2, 1).file_name, "2.jar");
+    down = true;
+    loader.resolve_file(3, 1);
+    EXPECT_EQ(files.total_requests(), 6u + 3u) << "after an answer, a failure is retried again";
+}
+
 }  // namespace
 }  // namespace quelt

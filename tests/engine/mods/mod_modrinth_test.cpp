@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/crypto/digest.h"
+#include "base/endpoints.h"
 #include "engine/mods/mod_files.h"
 #include "engine/mods/mod_install.h"
 #include "engine/mods/mod_updates.h"
 #include "engine/services/modrinth_api.h"
 #include "engine/views/modrinth_hits.h"
+#include "loopback_server.h"
 #include "mod_mirror.h"
 #include "support/temp_dir.h"
 
@@ -110,6 +112,23 @@ TEST_F(ModrinthMods, UpdatesAreFoundAndReplaceTheModOnlyWithACheckedFile) {
     entries = scan_mods(mods);
     EXPECT_EQ(find_mod_updates(entries, "1.20.1", "fabric").size(), 1u);  // only the tampered one remains
     EXPECT_TRUE(find_mod_updates(entries, "1.20.1", "").empty());
+}
+
+TEST_F(ModrinthMods, AnUnreachableServiceEndsTheUpdateCheckAfterOneModsRetries) {
+    put_jar("quelt_updatable-1.0.0.jar", "updatable.jar");
+    put_jar("quelt_tampered-1.0.0.jar", "tampered.jar");
+    put_jar("quelt-library-2.0.0.jar", "library.jar");
+    const auto entries = scan_mods(mods);
+    mirror::LoopbackServer busy;
+    busy.get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+    busy.start();
+    const Endpoints saved = endpoints();
+    Endpoints pointed = saved;
+    pointed.modrinth_api = busy.base_url();
+    set_endpoints(pointed);
+    EXPECT_TRUE(find_mod_updates(entries, "1.20.1", "fabric").empty());
+    set_endpoints(saved);
+    EXPECT_EQ(busy.total_requests(), 3u) << "the first mod's three tries, none for the others";
 }
 
 TEST_F(ModrinthMods, TheSameFileUnderAnotherVersionTextIsNoUpdate) {

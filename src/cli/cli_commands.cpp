@@ -199,14 +199,9 @@ int launch(AppCore& app, const std::string& name, std::ostream& out, std::ostrea
 }
 
 int add_offline(AppCore& app, const std::string& raw_name, std::ostream& out, std::ostream& err) {
-    const std::string name = trim_whitespace(raw_name);
-    // Replacing an existing profile would silently drop a signed-in account's tokens.
-    if (!name.empty() && app.profiles().get_all_profiles().contains(name)) {
-        err << "error: a profile named '" << name << "' already exists\n";
-        return EXIT_FAILURE_CODE;
-    }
-    json data = {{"name", name}, {"access_token", "offline"}, {"refresh_token", "offline"}};
-    Result result = app.profiles().create_profile(name, data);
+    // The store refuses a name the game would refuse, and one any profile has already (a
+    // signed-in account would lose its tokens), as the window does.
+    Result result = app.profiles().add_offline_profile(raw_name);
     (result.status ? out : err) << (result.status ? "" : "error: ") << result.text << '\n';
     return result.status ? EXIT_OK : EXIT_FAILURE_CODE;
 }

@@ -99,7 +99,9 @@ TEST(CliEndToEnd, BadInputFailsClearlyAndChangesNothing) {
         {{"launch", "NoPath"}, 1, "path"},
         {{"launch", "Nobody"}, 1, "no version named 'Nobody'"},
         {{"set-default", "Nobody"}, 1, "no profile named 'Nobody'"},
-        {{"add-offline", "Alex"}, 1, "already exists"},
+        {{"add-offline", "Alex"}, 1, "error: "},
+        {{"add-offline", "alex"}, 1, "alex"},  // letter case aside, the name is taken
+        {{"add-offline", "Al"}, 1, "error: "},  // shorter than the game allows
         {{}, 2, "no command given"},
         {{"launch"}, 2, "usage: queltlauncher-cli launch NAME"},
         {{"frobnicate"}, 2, "unknown command 'frobnicate'"},

@@ -51,7 +51,10 @@ TEST(CliLogin, DeviceCodeSignInRefreshBeforeLaunchAndRemoval) {
         std::lock_guard lock(accounts->mutex);
         return accounts->last_game_token;
     }();
-    EXPECT_EQ(r.cli({"profiles"}).out, "QueltSteve\t8667ba71b85a4004af54457a9734eed7\tmicrosoft\t\tfresh\n");
+    // The first profile of all is the default at once.
+    EXPECT_EQ(r.cli({"profiles"}).out, "QueltSteve\t8667ba71b85a4004af54457a9734eed7\tmicrosoft\tdefault\tfresh\n");
+    // An offline name that an account has already is refused: the account would lose its tokens.
+    EXPECT_EQ(r.cli({"add-offline", "QueltSteve"}).code, 1);
     ASSERT_EQ(r.cli({"set-default", "QueltSteve"}).code, 0);
     ASSERT_EQ(r.cli({"install", "Old Server", "minecraft", "1.19.4"}).code, 0);
 
@@ -73,7 +76,23 @@ TEST(CliLogin, DeviceCodeSignInRefreshBeforeLaunchAndRemoval) {
     EXPECT_NE(second_token, first_token);
     EXPECT_EQ(value_after(args, "--accessToken"), second_token);
     EXPECT_EQ(value_after(args, "--username"), "QueltSteve");
+    EXPECT_EQ(value_after(args, "--xuid"), "2535428519123456");
     EXPECT_EQ(server.request_count("/microsoft_login/oauth20_token.srf"), token_requests + 1);
+
+    // Expired, and the account's tokens revoked meanwhile: the refresh fails, and the player is
+    // told so instead of a game that every server would refuse.
+    stored = json::parse(test::read_text(r.mc() / "profiles.json"));
+    stored["QueltSteve"]["expires_at"] = now() - 10;
+    test::write_text(r.mc() / "profiles.json", stored.dump(4));
+    {
+        std::lock_guard lock(accounts->mutex);
+        accounts->revoke_all_tokens_of("steve@example.com");
+    }
+    stdfs::remove(r.mc() / "games" / "old_server" / "fakegame-record.json");
+    const auto refused = r.cli({"launch", "Old Server"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("QueltSteve"), std::string::npos) << refused.err;
+    EXPECT_FALSE(stdfs::exists(r.mc() / "games" / "old_server" / "fakegame-record.json"));
 
     const std::string log = test::read_text(r.base() / "app.log");
     for (const auto& secret : {first_token, second_token}) {

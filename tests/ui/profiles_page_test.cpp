@@ -73,12 +73,19 @@ TEST(ProfilesPage, AddOfflineChooseDefaultAndDeleteWithConfirmation) {
     EXPECT_TRUE(harness.alerted(harness.app->trans("profile_name_empty")));
     add_offline(harness, *page, QStringLiteral("Steve"));
     add_offline(harness, *page, QStringLiteral("Alex"));
+    // The command line's rule: a name the game refuses, or one a profile has, is not added.
+    add_offline(harness, *page, QStringLiteral("steve"));
+    EXPECT_TRUE(harness.alerted(harness.app->trans("profile_name_taken", {{"profile", "steve"}})));
+    add_offline(harness, *page, QStringLiteral("Al ex"));
+    EXPECT_TRUE(harness.alerted(harness.app->trans("profile_name_invalid")));
     ASSERT_TRUE(pump_until([&] { return page->rows().size() == 2; }));
     EXPECT_EQ(names(*page), (std::vector<std::string>{"Steve", "Alex"}));
     auto* badge = page->rows()[0]->findChild<QLabel*>("profile_badge");
     EXPECT_EQ(badge->text().toStdString(), harness.app->trans("offline"));
     EXPECT_EQ(page->rows()[0]->reauthorize_button(), nullptr);
-    EXPECT_EQ(sidebar_name(harness).toStdString(), harness.app->trans("profile_empty"));
+    // The first profile of all became the default, and the side bar shows it.
+    EXPECT_TRUE(pump_until([&] { return sidebar_name(harness) == QStringLiteral("Steve"); }));
+    EXPECT_TRUE(page->rows()[0]->default_switch()->isChecked());
 
     // Choosing a default: the store, the switches and the side bar follow at once.
     page->rows()[1]->default_switch()->click();
@@ -158,8 +165,12 @@ TEST(ProfilesPage, RefusedAccountIsReauthorisedThroughTheDeviceCodeDialog) {
     EXPECT_TRUE(dialog->url_field()->value().endsWith("/microsoft_device_login"));
     dialog->copy_code_button()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), dialog->code_field()->value());
-    ASSERT_TRUE(pump_until([&] { return !page->microsoft_auth_in_progress(); }, 10000));
-    EXPECT_TRUE(pump_until([&] { return harness.alerted(harness.app->trans("profile_created")); }));
+    // The player goes to another page while the sign-in waits: its end is still told.
+    harness.app->open_page({PageId::Settings});
+    test::pump();
+    EXPECT_TRUE(pump_until([&] { return harness.alerted(harness.app->trans("profile_created")); }, 10000));
+    page = open_profiles(harness);
+    ASSERT_NE(page, nullptr);
     EXPECT_TRUE(harness.alerted(harness.app->trans("microsoft_auth_fallback_device_code")));
     EXPECT_TRUE(pump_until([] { return top_level<DeviceCodeDialog>("device_code_dialog") == nullptr; }));
     EXPECT_EQ(opened.size(), 1u) << "the page was opened once, in the browser";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "base/crypto/digest.h"
 #include "base/text/url_parts.h"
@@ -158,6 +159,15 @@ void add_microsoft_routes(LoopbackServer& server, const std::shared_ptr<AccountW
     server.post("/microsoft_login/oauth20_token.srf", [world](const Request& req, Response& res) {
         const auto form = form_of(req);
         const std::string grant = url::first(form, "grant_type");
+        if (grant == "refresh_token") {
+            int delay = 0;
+            {
+                std::lock_guard lock(world->mutex);
+                delay = world->refresh_delay_ms;
+            }
+            // A slow answer lets two launchers refreshing at once overlap, as they would outside.
+            if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
         std::lock_guard lock(world->mutex);
         if (url::first(form, "client_id").empty()) return oauth_error(res, "invalid_request", "client_id missing");
         if (grant == "authorization_code") {

@@ -49,6 +49,7 @@ struct AccountWorld {
     int device_interval = 1;
     int device_expires_in = 900;
     std::int64_t game_token_lifetime = 86400;  // seconds the game services token lives
+    int refresh_delay_ms = 0;                   // how long a refresh grant takes to answer
 
     // Refresh tokens and game tokens that were revoked (as by a password change).
     std::set<std::string> revoked;

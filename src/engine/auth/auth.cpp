@@ -85,6 +85,11 @@ std::string Auth::failure_text(const std::exception& error) const {
     return texts_.trans("microsoft_auth_failed") + ": " + redact(reason);
 }
 
+std::string Auth::refusal_text() const {
+    std::lock_guard lock(state_mutex_);
+    return last_refusal_text_;
+}
+
 void Auth::_enforce_official_auth_config() {
     {
         std::lock_guard lock(state_mutex_);
@@ -142,13 +147,15 @@ std::optional<std::string> Auth::_extract_auth_code(const std::string& input) {
     if (url::has(params, "state")) {
         const std::string got = url::first(params, "state");
         if (!expected.empty() && got != expected) {
-            Logger::error("State mismatch: expected=" + expected + ", got=" + got);
+            // Neither value is logged: the state is what ties the redirect to this sign-in.
+            Logger::error("State mismatch in the sign-in redirect; the redirect is ignored");
             return std::nullopt;
         }
     }
     if (url::has(params, "error")) {
         const std::string description = url::first(params, "error_description");
-        Logger::error("Microsoft redirect returned error: " + (description.empty() ? url::first(params, "error") : description));
+        // The server's own words, made one line and stripped of anything secret.
+        Logger::error("Microsoft redirect returned error: " + redact(description.empty() ? url::first(params, "error") : description));
         return std::nullopt;
     }
     if (!url::has(params, "code")) return std::nullopt;

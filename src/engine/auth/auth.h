@@ -84,6 +84,8 @@ private:
     void warn_text(const std::string& text, bool show = true);
     // "microsoft_auth_failed: <reason>", with the translated reason where the error has one.
     std::string failure_text(const std::exception& error) const;
+    // The notice of the last account that Xbox or the game services refused.
+    std::string refusal_text() const;
     std::shared_ptr<SignInPrompts> prompts() const;
     // Creates the profile under its name; throws when the store refuses.
     void store_new_profile(json& record);
@@ -102,6 +104,7 @@ private:
     std::string client_id_;
     std::string redirect_url_;
     std::string last_auth_status_;
+    std::string last_refusal_text_;
     std::shared_ptr<SignInPrompts> prompts_;
     std::filesystem::path runner_program_;
     std::chrono::milliseconds embedded_timeout_;

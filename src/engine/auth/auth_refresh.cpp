@@ -21,25 +21,35 @@ json Auth::refresh_access_token(const json& profile, bool force) {
     if (!stored_refresh.is_string() || stored_refresh.get<std::string>().empty()) return profile;
 
     std::lock_guard lock(refresh_lock_);
+    auto refreshed_record = [&](const std::string& refresh_token) -> std::optional<json> {
+        try {
+            return _build_minecraft_profile(_refresh_tokens(refresh_token));
+        } catch (const std::exception& error) {
+            Logger::error("Error refreshing access token: " + redact(std::string(error.what())));
+            return std::nullopt;
+        }
+    };
+    if (key.empty()) return refreshed_record(stored_refresh.get<std::string>()).value_or(profile);
+
+    // The file lock is held from the re-read to the write: a second process (the command line
+    // beside the window) waits here and then finds the token this one got, instead of spending
+    // the same refresh token again (the service rotates them, so the second use would fail).
     json latest = profile;
     try {
-        if (!key.empty()) {
-            json stored = profiles_.get_profile(key);
-            if (stored.is_object() && !stored.empty()) latest = std::move(stored);
-        }
-    } catch (const std::exception&) {
-    }
-    // Another thread may have refreshed while this one waited for the lock.
-    if (!force && _is_token_fresh(latest)) return latest;
-    std::string refresh_token = text_member(latest, "refresh_token", stored_refresh.get<std::string>());
-    if (refresh_token.empty() || refresh_token == "offline") return latest;
-    try {
-        const json record = _build_minecraft_profile(_refresh_tokens(refresh_token));
-        if (key.empty()) return record;
-        const Result saved = profiles_.edit_profile(key, record);
-        if (!saved.status) Logger::error("Error saving refreshed profile " + key + ": " + saved.text);
-        json read_back = profiles_.get_profile(key);
-        return read_back.empty() ? record : read_back;
+        json stored = profiles_.update_record_exclusive(key, [&](const json& on_disk) -> std::optional<json> {
+            if (on_disk.is_object() && !on_disk.empty()) latest = on_disk;
+            if (!force && _is_token_fresh(latest)) return std::nullopt;
+            // Forced because the caller's token was refused: a fresh one someone else stored since counts.
+            if (force && _is_token_fresh(latest) &&
+                text_member(latest, "access_token") != text_member(profile, "access_token"))
+                return std::nullopt;
+            const std::string refresh_token = text_member(latest, "refresh_token", stored_refresh.get<std::string>());
+            if (refresh_token.empty() || refresh_token == "offline") return std::nullopt;
+            auto record = refreshed_record(refresh_token);
+            if (record) latest = *record;
+            return record;
+        });
+        return stored.empty() ? latest : stored;
     } catch (const std::exception& error) {
         Logger::error("Error refreshing access token: " + redact(std::string(error.what())));
         return latest;

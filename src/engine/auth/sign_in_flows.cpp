@@ -66,6 +66,13 @@ std::optional<json> Auth::authenticate_with_embedded_or_device_code() {
         warn("microsoft_auth_denied");
         return std::nullopt;
     }
+    if (status == "refused") {
+        // The sign-in itself worked; Xbox or the game services refused the account. Another
+        // sign-in would end the same way, so the reason is told at once.
+        _clear_pending_state();
+        warn_text(refusal_text());
+        return std::nullopt;
+    }
     Logger::warning("Embedded Microsoft auth failed with status='" + status + "'. Falling back to device code flow.");
     _clear_pending_state();
     notifier_.show_alert(texts_.trans("microsoft_auth_fallback_device_code"), false);
@@ -115,8 +122,17 @@ std::optional<json> Auth::complete_auth_from_input(const std::string& input, boo
         set_status("ok");
         return record;
     } catch (const std::exception& error) {
-        set_status("error");
         Logger::error("Error completing auth: " + redact(std::string(error.what())));
+        const auto* auth_error = dynamic_cast<const AuthError*>(&error);
+        if (auth_error && auth_error->kind() == ErrorKind::refused) {
+            {
+                std::lock_guard lock(state_mutex_);
+                last_refusal_text_ = failure_text(error);
+            }
+            set_status("refused");
+        } else {
+            set_status("error");
+        }
         warn_text(failure_text(error), show_errors);
         return std::nullopt;
     }
@@ -163,10 +179,12 @@ std::optional<json> Auth::device_code_flow() {
                 Logger::warning(std::string("Unable to open browser automatically: ") + error.what());
             }
         }
-        if (!dialog_open)
+        if (!dialog_open) {
+            if (front) Logger::error("Failed to open device code dialog: it could not be shown");
             notifier_.show_alert(texts_.trans("microsoft_auth_device_code_instructions",
                                               {{"code", user_code}, {"url", verification_uri}}),
                                  true);
+        }
 
         json record = _build_minecraft_profile(_poll_device_code_tokens(device_code, interval, expires_in, cancel));
         store_new_profile(record);

@@ -1,5 +1,7 @@
 #include "engine/auth/sign_in_tokens.h"
 
+#include "engine/settings/profiles.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -50,24 +52,7 @@ json decode_claims(const std::string& token) {
     }
 }
 
-std::optional<std::int64_t> expires_at_of(const json& profile) {
-    const json& value = member_or_null(profile, "expires_at");
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e18) return std::nullopt;
-        return static_cast<std::int64_t>(std::trunc(number));
-    }
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-        if (start >= text.size() || text.size() - start > 18) return std::nullopt;
-        for (size_t i = start; i < text.size(); ++i)
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        return std::stoll(text);
-    }
-    return std::nullopt;
-}
+std::optional<std::int64_t> expires_at_of(const json& profile) { return profile_expires_at(profile); }
 
 bool is_token_fresh(const json& profile, std::int64_t now) {
     const auto expires = expires_at_of(profile);

@@ -16,6 +16,7 @@
 #include "engine/launch/version_actions.h"
 #include "gamelib/gamelib.h"
 #include "engine/settings/config.h"
+#include "engine/settings/profiles.h"
 #include "base/log/logger.h"
 #include "base/text/text.h"
 
@@ -64,6 +65,11 @@ Result Game::start(Version& record) {
     auto profile = run_->get_default_profile_data();
     const auto t1 = Clock::now();
     if (!profile) return {false, run_->trans("no_default_profile")};
+    // A refresh that failed leaves the old token; the game would start and then be refused by
+    // every server, so the player hears it now. Playing without the network takes what is stored.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    if (!run_->is_offline() && account_token_expired(*profile, now.count()))
+        return {false, run_->trans("profile_token_expired", {{"profile", text_member(*profile, "name")}})};
 
     if (!verify(record)) return {false, run_->trans("version_integrity_check_failed", {{"version", record.name}})};
     const auto t2 = Clock::now();

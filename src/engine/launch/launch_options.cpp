@@ -69,6 +69,9 @@ json build_launch_options(const Version& record, const json& profile, const stdf
     options["username"] = profile.value("name", json(nullptr));
     options["uuid"] = profile.value("id", json(nullptr));
     options["token"] = profile.value("access_token", json(nullptr));
+    // Signed-in accounts carry their Xbox user id; the game hands it to the services it talks to.
+    if (auto xuid = profile.find("xuid"); xuid != profile.end() && xuid->is_string() && !xuid->get_ref<const std::string&>().empty())
+        options["xuid"] = *xuid;
     options["gameDirectory"] = game_directory.string();
     options["nativesDirectory"] = (minecraft_dir / "versions" / record.loader.value_or("") / "natives").string();
     options["launcherName"] = LAUNCHER_NAME;

@@ -1,6 +1,7 @@
 #include "engine/settings/profiles.h"
 
 #include <array>
+#include <cmath>
 
 #include "base/crypto/digest.h"
 #include "base/fs/atomic_file.h"
@@ -8,6 +9,7 @@
 #include "base/fs/stored_json.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
@@ -36,7 +38,60 @@ bool has_id(const json& data) {
     return it != data.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
 }
 
+bool any_default(const json& records) {
+    for (auto it = records.begin(); it != records.end(); ++it)
+        if (is_default(it.value())) return true;
+    return false;
+}
+
+std::string folded(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 }  // namespace
+
+std::string offline_name_problem(const std::string& name) {
+    if (name.find_first_not_of(WHITESPACE) == std::string::npos) return "profile_name_empty";
+    if (name.size() < 3 || name.size() > 16) return "profile_name_invalid";
+    for (char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!allowed) return "profile_name_invalid";
+    }
+    return {};
+}
+
+std::optional<std::int64_t> profile_expires_at(const json& profile) {
+    if (!profile.is_object()) return std::nullopt;
+    auto it = profile.find("expires_at");
+    if (it == profile.end()) return std::nullopt;
+    const json& value = *it;
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > 9.0e18) return std::nullopt;
+        return static_cast<std::int64_t>(std::trunc(number));
+    }
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+        if (start >= text.size() || text.size() - start > 18) return std::nullopt;
+        for (size_t i = start; i < text.size(); ++i)
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        return std::stoll(text);
+    }
+    return std::nullopt;
+}
+
+bool account_token_expired(const json& profile, std::int64_t now) {
+    if (!profile.is_object()) return false;
+    auto token = profile.find("access_token");
+    if (token == profile.end() || is_offline(*token)) return false;
+    const auto expires = profile_expires_at(profile);
+    return !expires || *expires <= now;
+}
 
 Profiles::Profiles(const TextLookup& texts)
     : Profiles(texts, std::filesystem::path(util::minecraft_dir()) / FILE_NAME,
@@ -117,12 +172,15 @@ json Profiles::load() const {
 }
 
 void Profiles::save_profiles() {
-    std::lock_guard lock(mutex_);
     update_locked([](json&) { return true; });
 }
 
-void Profiles::update_locked(const std::function<bool(json& records)>& change) {
-    fs::FileLock file_lock(file_);
+void Profiles::update_locked(const std::function<bool(json& records)>& change, bool file_lock_held) {
+    // Always the file lock first, then the mutex: the refresh holds the file lock across the
+    // network and takes the mutex only for moments.
+    std::optional<fs::FileLock> file_lock;
+    if (!file_lock_held) file_lock.emplace(file_);
+    std::lock_guard lock(mutex_);
     StoredObject stored = read_stored_object(file_);
     // A missing or damaged file (kept aside by the read) gives way to what this store holds.
     json records = stored.state == StoredObject::State::Valid ? std::move(stored.value) : profiles_;
@@ -138,7 +196,6 @@ void Profiles::update_locked(const std::function<bool(json& records)>& change) {
 }
 
 void Profiles::set_profile(const std::string& key, const json& record) {
-    std::lock_guard lock(mutex_);
     update_locked([&](json& records) {
         records[key] = record;
         return true;
@@ -155,21 +212,96 @@ Result Profiles::create_profile(const std::string& key, json& data) {
         auto name = data.find("name");
         data["id"] = generate_offline_player_uuid(name != data.end() && name->is_string() ? name->get<std::string>() : key);
     }
-    data["default"] = false;
+    bool made_default = false;
     try {
-        set_profile(key, data);
+        update_locked([&](json& records) {
+            // The same account signed in again keeps its place as the default; the first
+            // profile of all is the default, or the game could not start at all.
+            auto existing = records.find(key);
+            made_default = existing != records.end() ? is_default(*existing) : !any_default(records);
+            json record = data;
+            record["default"] = made_default;
+            records[key] = std::move(record);
+            return true;
+        });
     } catch (const std::exception& e) {
         Logger::error("Cannot save profile " + key + ": " + e.what());
         return {false, texts_.trans("profile_save_failed")};
     }
+    data["default"] = made_default;
     return {true, texts_.trans("profile_created")};
 }
 
-Result Profiles::edit_profile(const std::string& key, const json& changes) {
-    // The whole read-change-write runs under the lock, so a default chosen meanwhile on the
-    // profiles page is not overwritten by an older copy of the record.
+Result Profiles::add_offline_profile(const std::string& raw_name) {
+    const std::string name = trim_whitespace(raw_name);
+    if (const std::string problem = offline_name_problem(name); !problem.empty()) {
+        Logger::warning("Offline profile name refused: " + problem);
+        return {false, texts_.trans(problem)};
+    }
+    json data = {{"name", name}, {"access_token", OFFLINE}, {"refresh_token", OFFLINE}, {"id", generate_offline_player_uuid(name)}};
+    bool taken = false;
+    bool made_default = false;
+    try {
+        update_locked([&](json& records) {
+            // A signed-in account of that name would lose its tokens to an offline record.
+            const std::string wanted = folded(name);
+            for (auto it = records.begin(); it != records.end() && !taken; ++it) {
+                const json& record = it.value();
+                const auto stored_name = record.is_object() ? record.find("name") : record.end();
+                taken = folded(it.key()) == wanted ||
+                        (record.is_object() && stored_name != record.end() && stored_name->is_string() &&
+                         folded(stored_name->get<std::string>()) == wanted);
+            }
+            if (taken) return false;
+            made_default = !any_default(records);
+            data["default"] = made_default;
+            records[name] = data;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        Logger::error("Cannot save profile " + name + ": " + e.what());
+        return {false, texts_.trans("profile_save_failed")};
+    }
+    if (taken) return {false, texts_.trans("profile_name_taken", {{"profile", name}})};
+    return {true, texts_.trans("profile_created")};
+}
+
+json Profiles::update_record_exclusive(const std::string& key,
+                                       const std::function<std::optional<json>(const json& latest)>& work) {
+    fs::FileLock file_lock(file_);
+    json latest = json::object();
+    {
+        std::lock_guard lock(mutex_);
+        StoredObject stored = read_stored_object(file_);
+        // What another process wrote meanwhile is what this store holds from now on.
+        if (stored.state == StoredObject::State::Valid) profiles_ = std::move(stored.value);
+        if (auto it = profiles_.find(key); it != profiles_.end()) latest = decrypt_record(*it);
+    }
+    // The store's mutex is free while `work` waits on the network: the window keeps reading.
+    const std::optional<json> changes = work(latest);
+    if (changes && changes->is_object() && !changes->empty()) {
+        update_locked(
+            [&](json& records) {
+                auto it = records.find(key);
+                if (it == records.end()) return false;
+                json record = decrypt_record(*it);
+                if (!record.is_object()) record = json::object();
+                for (auto change = changes->begin(); change != changes->end(); ++change) record[change.key()] = change.value();
+                *it = std::move(record);
+                return true;
+            },
+            /*file_lock_held=*/true);
+    }
     std::lock_guard lock(mutex_);
+    auto it = profiles_.find(key);
+    return it == profiles_.end() ? json::object() : decrypt_record(*it);
+}
+
+Result Profiles::edit_profile(const std::string& key, const json& changes) {
+    // The whole read-change-write runs under the locks, so a default chosen meanwhile on the
+    // profiles page is not overwritten by an older copy of the record.
     if (!changes.is_object() || changes.empty()) {
+        std::lock_guard lock(mutex_);
         if (!profiles_.contains(key)) return {false, texts_.trans("profile_not_found", {{"profile_key", key}})};
         return {false, texts_.trans("no_update_data")};
     }
@@ -199,7 +331,6 @@ json Profiles::get_profile(const std::string& key) const {
 }
 
 bool Profiles::delete_profile(const std::string& key) {
-    std::lock_guard lock(mutex_);
     try {
         update_locked([&](json& records) { return records.erase(key) > 0; });
         return true;
@@ -210,7 +341,6 @@ bool Profiles::delete_profile(const std::string& key) {
 }
 
 bool Profiles::set_default_profile(const std::string& key) {
-    std::lock_guard lock(mutex_);
     try {
         update_locked([&](json& records) {
             for (auto it = records.begin(); it != records.end(); ++it) {

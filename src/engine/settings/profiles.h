@@ -2,6 +2,7 @@
 // The player profiles (offline names and Microsoft accounts), kept in "profiles.json" with the
 // account tokens encrypted by the per-machine key. Build one per application run; every change
 // is saved at once, and every read hands out a copy with plain tokens. Safe to use from any thread.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,16 @@
 
 namespace quelt {
 
+// The game's rule for a player name: 3 to 16 of A-Z, a-z, 0-9 and "_". Answers the translation
+// key of what is wrong ("profile_name_empty", "profile_name_invalid"), or an empty text.
+std::string offline_name_problem(const std::string& name);
+
+// `expires_at` of a profile as a whole number: a number cut to its whole part, or a text of
+// decimal digits; anything else gives no value.
+std::optional<std::int64_t> profile_expires_at(const json& profile);
+// An account (not offline) whose token has passed its expiry, or whose expiry is unknown.
+bool account_token_expired(const json& profile, std::int64_t now);
+
 class Profiles {
 public:
     // The file in the current game folder, protected by the per-machine key.
@@ -29,8 +40,13 @@ public:
     json load() const;
     void save_profiles();
 
-    // `data` gets its `id` (if it had none) and `default` = false, as the stored record does.
+    // Stores `data` under `key`. A new record is the default when no profile is; a record that
+    // already exists (the same account signed in again) is replaced in place and keeps its
+    // default flag. `data` gets its `id` (if it had none) and `default` as stored.
     Result create_profile(const std::string& key, json& data);
+    // An offline profile of `raw_name` (trimmed): refused unless it follows the game's name
+    // rule and no profile of any kind has that name already (letter case aside).
+    Result add_offline_profile(const std::string& raw_name);
     Result edit_profile(const std::string& key, const json& changes);
     // A copy with plain tokens, or an empty object for an unknown key.
     json get_profile(const std::string& key) const;
@@ -46,6 +62,14 @@ public:
     std::optional<std::pair<std::string, json>> get_default_profile_with_key() const;
     json get_all_profiles() const;
 
+    // Holds the file lock (shared with other processes and with the other stores of this one)
+    // while `work` runs, for a change that depends on the record as it is now: a token refresh.
+    // `work` gets the record of `key` as the file holds it (plain tokens; empty when missing) and
+    // answers the fields to change, or no value. Answers the record as stored afterwards. Throws
+    // when the lock cannot be taken or the change not written.
+    json update_record_exclusive(const std::string& key,
+                                 const std::function<std::optional<json>(const json& latest)>& work);
+
     // MD5 of "OfflinePlayer:" + name in 8-4-4-4-12 form, used exactly as computed (no
     // version or variant bits), so the same name gives the same id everywhere.
     static std::string generate_offline_player_uuid(const std::string& name);
@@ -57,10 +81,11 @@ private:
     json decrypt_value(const json& value) const;
     json encrypt_record(const json& record) const;
     json decrypt_record(const json& record) const;
-    // Under the mutex: applies `change` to the records as the file holds them now (read again
-    // under a lock shared with other processes) and writes the result when `change` answers
-    // true. Throws when the file cannot be written; the store then keeps what it had.
-    void update_locked(const std::function<bool(json& records)>& change);
+    // Takes the file lock (shared with other processes), then the mutex; applies `change` to the
+    // records as the file holds them now and writes the result when `change` answers true.
+    // Throws when the file cannot be written; the store then keeps what it had.
+    // `file_lock_held`: the caller holds the file lock already (flock does not nest).
+    void update_locked(const std::function<bool(json& records)>& change, bool file_lock_held = false);
 
     const TextLookup& texts_;
     std::filesystem::path file_;

@@ -173,13 +173,10 @@ void ProfilesPage::add_offline_modal() {
             if (key == QLatin1String("username")) name = value.toString();
         run_in_background(
             page,
-            [core = page->app_.core_handle(), name = name.toStdString()] {
-                json record = {{"name", name}, {"access_token", "offline"}, {"refresh_token", "offline"}};
-                return core->profiles().create_profile(name, record);
-            },
+            [core = page->app_.core_handle(), name = name.toStdString()] { return core->profiles().add_offline_profile(name); },
             [page](const Result& result) {
                 if (!page) return;
-                page->app_.alert().show_alert(result.text);
+                page->app_.alert().show_alert(result.text, !result.status);
                 page->reload();
             });
     };
@@ -198,15 +195,20 @@ void ProfilesPage::add_microsoft_profile() {
     microsoft_auth_in_progress_ = true;
     app_.alert().show_alert(app_.trans("microsoft_auth_starting"));
     QPointer<ProfilesPage> page(this);
-    // Failures were shown by the sign-in itself; the page only refreshes on success.
+    // Failures were shown by the sign-in itself. Success is told through the run's notices
+    // from the worker, not by this page: a player who went to another page meanwhile still
+    // hears that the profile is there. The page only redraws, while it lives.
     run_in_background(
-        this, [core = app_.core_handle()] { return core->auth().authenticate_with_embedded_or_device_code(); },
+        this,
+        [core = app_.core_handle()] {
+            auto record = core->auth().authenticate_with_embedded_or_device_code();
+            if (record) core->alert().show_alert(core->texts().trans("profile_created"));
+            return record;
+        },
         [page](const std::optional<json>& record) {
             if (!page) return;
             page->microsoft_auth_in_progress_ = false;
-            if (!record) return;
-            page->reload();
-            page->app_.alert().show_alert(page->app_.trans("profile_created"));
+            if (record) page->reload();
         },
         [page](const std::string&) {
             if (page) page->microsoft_auth_in_progress_ = false;

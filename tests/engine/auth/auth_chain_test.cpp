@@ -88,7 +88,7 @@ TEST(AuthSignIn, RefusedAccountsGetTheirOwnMessages) {
     for (const auto& c : cases) {
         AuthWorld w;
         EXPECT_FALSE(w.auth->complete_auth_from_input(w.redirect_for(c.login)));
-        EXPECT_EQ(w.auth->last_auth_status(), "error");
+        EXPECT_EQ(w.auth->last_auth_status(), "refused");
         EXPECT_EQ(w.notifier.all(), std::vector<std::string>{"warning:microsoft_auth_failed: " + c.key}) << c.login;
         EXPECT_TRUE(w.store.get_all_profiles().empty());
         try {
@@ -148,11 +148,72 @@ TEST(AuthTokens, FreshnessClaimsAndRedaction) {
     EXPECT_EQ(verifier.size(), 96u);
     EXPECT_EQ(verifier.find_first_not_of(auth::PKCE_CHARACTERS), std::string::npos);
 
-    EXPECT_EQ(auth::redact(json{{"access_token", "a"}, {"refresh_token", "b"}, {"user_code", "QL1"}}),
-              R"({"access_token":"<redacted>","refresh_token":"<redacted>","user_code":"QL1"})");
-    EXPECT_EQ(auth::redact(std::string("https://x/oauth20_desktop.srf?code=M.secret&state=s")),
-              "https://x/oauth20_desktop.srf?code=<redacted>&state=s");
-    EXPECT_EQ(auth::redact(std::string("Authorization: Bearer eyJ.abc.def")), "Authorization: Bearer <redacted>");
+}
+
+TEST(AuthRedaction, SecretsGoInEveryFormAndTheRestStaysReadable) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {R"({"access_token":"a","refresh_token":"b","user_code":"QL1"})",
+         R"({"access_token":"<redacted>","refresh_token":"<redacted>","user_code":"QL1"})"},
+        {R"({"accessToken" : "x\"y", "idToken":"z", "expires_in":3600})",
+         R"({"accessToken" : "<redacted>", "idToken":"<redacted>", "expires_in":3600})"},
+        {R"({"raw":"{\"access_token\":\"inner\",\"ok\":1}"})", R"({"raw":"{\"access_token\":\"<redacted>\",\"ok\":1}"})"},
+        {"https://x/oauth20_desktop.srf?code=M.secret&state=s&lang=uk", "https://x/oauth20_desktop.srf?code=<redacted>&state=<redacted>&lang=uk"},
+        {"access_token=EwA1&token_type=bearer&REFRESH_TOKEN=M.C5&scope=x", "access_token=<redacted>&token_type=bearer&REFRESH_TOKEN=<redacted>&scope=x"},
+        {R"({"raw":"code_verifier=v1&client_secret=s2&password=p3"})",
+         R"({"raw":"code_verifier=<redacted>&client_secret=<redacted>&password=<redacted>"})"},
+        {"Authorization: Bearer eyJ.abc.def", "Authorization: Bearer <redacted>"},
+        {"authorization: bearer eyJ.abc.def\r\nAccept: x", "authorization: bearer <redacted>  Accept: x"},
+        {"sent bearer eyJ.abc to the service", "sent bearer <redacted> to the service"},
+        {R"({"identityToken":"XBL3.0 x=123;eyJ"})", R"({"identityToken":"<redacted>"})"},
+        {"identityToken=XBL3.0 x=123;eyJ", "identityToken=<redacted>"},
+        {"header XBL3.0 x=123;eyJ end", "header XBL3.0 x=<redacted> end"},
+        {R"({"Properties":{"RpsTicket":"d=EwA"}})", R"({"Properties":{"RpsTicket":"<redacted>"}})"},
+        {"password: hunter2", "password: <redacted>"},
+        // Prose and look-alike names stay as they are.
+        {"error code: 5, passcode=3, tokens=2, encoded=1", "error code: 5, passcode=3, tokens=2, encoded=1"},
+        {R"({"error":{"code":400,"state":null}})", R"({"error":{"code":400,"state":null}})"},
+        {"line one\nline two\x01\x7f", "line one line two  "},
+        {R"({"access_token":"unterminated)", R"({"access_token":"<redacted>)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(auth::redact(c.text), c.expected) << c.text;
+    EXPECT_EQ(auth::redact(json{{"code", "c1"}, {"error", std::string("bad\xff")}}), "{\"code\":\"<redacted>\",\"error\":\"bad\xEF\xBF\xBD\"}");
+}
+
+// A hostile or broken service answering an error body of 64 KiB with one secret-named member:
+// the record is cut, redacted in one pass, and the process keeps its stack.
+TEST(AuthRedaction, HugeErrorBodyIsCutAndRedacted) {
+    const std::string secret(64 * 1024, 'Q');
+    const std::string body = R"({"error":"invalid_grant","refresh_token":")" + secret + R"("})";
+    const std::string out = auth::redact(body);
+    EXPECT_EQ(out.find("QQQQ"), std::string::npos);
+    EXPECT_TRUE(out.starts_with(R"({"error":"invalid_grant","refresh_token":"<redacted>)")) << out.substr(0, 80);
+    EXPECT_LT(out.size(), auth::REDACT_INPUT_CAP + 64);
+    EXPECT_NE(out.find("more bytes"), std::string::npos);
+
+    std::string many;
+    for (int i = 0; i < 4000; ++i) many += "code=" + std::to_string(i) + "&";
+    EXPECT_EQ(auth::redact(many).find("code=1"), std::string::npos);
+
+    // The same body as the token endpoint's answer, all the way into the error's message.
+    mirror::LoopbackServer broken;
+    broken.server().Post("/oauth20_token.srf", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 400;
+        res.set_content(body, "application/json");
+    });
+    broken.start();
+    AuthWorld w;
+    Endpoints pointed = endpoints();
+    pointed.microsoft_login = broken.base_url();
+    set_endpoints(pointed);
+    try {
+        w.auth->_refresh_tokens("M.C5_old");
+        FAIL() << "a refusal was taken for tokens";
+    } catch (const AuthError& e) {
+        EXPECT_EQ(std::string(e.what()).find("QQQQ"), std::string::npos);
+    }
 }
 
 TEST(AuthTokens, AddingParametersKeepsOrderReplacesAndRemoves) {

@@ -154,6 +154,31 @@ TEST(EmbeddedFlow, RedirectFromTheRunnerIsExchangedAndAWindowLeftOpenTimesOut) {
     EXPECT_EQ(w.notifier.all().back(), "warning:microsoft_auth_timeout");
 }
 
+// The sign-in worked; Xbox or the game services refused the account. A second sign-in through the
+// device code would end the same way, so the reason comes at once, alone.
+TEST(EmbeddedFlow, RefusedAccountIsToldOnceWithoutASecondSignIn) {
+    for (const std::string login : {"nogame@example.com", "child@example.com"}) {
+        AuthWorld w;
+        {
+            std::lock_guard lock(w.accounts->mutex);
+            w.accounts->auto_login = login;
+        }
+        const auto path = fake_runner(w.dir, "", 0);
+        test::write_text(path,
+                         "#!/bin/sh\nurl=$(curl -s -o /dev/null -w '%{redirect_url}' \"$2\")\n"
+                         "printf '{\"status\":\"ok\",\"url\":\"%s\"}\\n' \"$url\"\n");
+        w.auth->set_runner_program(path);
+        EXPECT_FALSE(w.auth->authenticate_with_embedded_or_device_code()) << login;
+        EXPECT_EQ(w.auth->last_auth_status(), "refused") << login;
+        const auto alerts = w.notifier.all();
+        ASSERT_EQ(alerts.size(), 1u) << login;
+        EXPECT_TRUE(alerts[0].starts_with("warning:microsoft_auth_failed: microsoft_auth_")) << alerts[0];
+        EXPECT_EQ(w.server.request_count("/microsoft_login/oauth20_connect.srf"), 0u) << "no device code was asked for";
+        EXPECT_EQ(w.prompts->opened, 0);
+        EXPECT_FALSE(w.auth->has_pending_sign_in());
+    }
+}
+
 // Signs the first account in and returns its stored record.
 json signed_in(AuthWorld& w) {
     auto record = w.auth->complete_auth_from_input(w.redirect_for("steve@example.com"));
@@ -185,6 +210,35 @@ TEST(TokenRefresh, TwoThreadsNearExpiryShareOneRefresh) {
     // Fresh now: a launch makes no request at all.
     EXPECT_TRUE(w.auth->get_default_profile_data());
     EXPECT_EQ(w.token_requests(), before + 1);
+}
+
+// Signing in again to the account that is the default updates it in place: it stays the default
+// (the side bar keeps its name and Play keeps working), and the first profile of all is the default.
+TEST(SignInAgain, KeepsTheDefaultAndTheFirstProfileBecomesIt) {
+    AuthWorld w;
+    json alex = {{"name", "Alex"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+    const json first = signed_in(w);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first["default"], true) << "the first profile of all is the default";
+    ASSERT_TRUE(w.store.create_profile("Alex", alex).status);
+    EXPECT_EQ(alex["default"], false);
+
+    ASSERT_TRUE(w.store.edit_profile("QueltSteve", {{"expires_at", 1}}).status);
+    const json again = signed_in(w);
+    EXPECT_NE(again["access_token"], first["access_token"]);
+    EXPECT_GT(auth::expires_at_of(again).value_or(0), auth::now_seconds());
+    EXPECT_EQ(again["default"], true);
+    EXPECT_EQ(w.store.get_default_profile().value_or(json())["name"], "QueltSteve");
+    EXPECT_EQ(w.store.get_all_profiles().size(), 2u);
+    const auto launch = w.auth->get_default_profile_data();
+    ASSERT_TRUE(launch);
+    EXPECT_EQ((*launch)["access_token"], again["access_token"]);
+    EXPECT_EQ((*launch)["xuid"], "2535428519123456");
+
+    // Once another profile is the default, a new sign-in of this account leaves it so.
+    ASSERT_TRUE(w.store.set_default_profile("Alex"));
+    EXPECT_EQ(signed_in(w)["default"], false);
+    EXPECT_EQ(w.store.get_default_profile().value_or(json())["name"], "Alex");
 }
 
 TEST(TokenRefresh, RevokedTokenVerifiesFalseAfterOneFailedRefresh) {

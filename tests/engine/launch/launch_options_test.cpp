@@ -39,6 +39,18 @@ TEST(LaunchOptions, ProfileRecordAndMemoryDefaultsInOrder) {
     EXPECT_EQ(build_launch_options(record, PROFILE, mc.path(), {})["jvmArguments"], json::array());
 }
 
+// The version JSON asks for ${auth_xuid}; a signed-in account has it stored, an offline one not.
+TEST(LaunchOptions, SignedInAccountPassesItsStoredXuid) {
+    test::TempDir mc;
+    Version record("Survival", {{"version", "1.20.1"}, {"loader", "1.20.1"}, {"path", "games/survival"}});
+    json account = {{"name", "QueltSteve"}, {"id", "8667ba71b85a4004af54457a9734eed7"}, {"access_token", "eyJ.a.b"},
+                    {"xuid", "2535428519123456"}};
+    EXPECT_EQ(build_launch_options(record, account, mc.path(), {})["xuid"], "2535428519123456");
+    account["xuid"] = nullptr;
+    EXPECT_FALSE(build_launch_options(record, account, mc.path(), {}).contains("xuid"));
+    EXPECT_FALSE(build_launch_options(record, PROFILE, mc.path(), {}).contains("xuid"));
+}
+
 // Hand-edited settings may hold anything; numbers no memory size can be are no setting at all,
 // and reading them must not be undefined (a double past the range of an integer).
 TEST(LaunchOptions, MemorySettingsOutOfRangeCountAsUnset) {

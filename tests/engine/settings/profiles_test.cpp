@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "base/text/text.h"
 #include "support/temp_dir.h"
 
 namespace quelt {
@@ -115,7 +116,7 @@ TEST_F(ProfilesTest, FileIsOwnerOnlyIndentedAndEscapesNonAscii) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(ProfilesTest, CreateRulesNameIdAndReplacement) {
+TEST_F(ProfilesTest, CreateRulesNameIdDefaultAndReplacement) {
     auto profiles = store(key_);
     json blank = offline("   ");
     Result empty = profiles.create_profile(" \t ", blank);
@@ -127,19 +128,59 @@ TEST_F(ProfilesTest, CreateRulesNameIdAndReplacement) {
     Result created = profiles.create_profile("Notch", first);
     EXPECT_TRUE(created.status);
     EXPECT_EQ(created.text, "profile_created");
-    // The caller's record gets the same id and flag as the stored one.
+    // The caller's record gets the same id and flag as the stored one; the first profile of all
+    // is the default, the next one is not.
     EXPECT_EQ(first["id"], "b50ad385-829d-a141-a216-7e7d7539ba7f");
-    EXPECT_EQ(first["default"], false);
+    EXPECT_EQ(first["default"], true);
+    json steve = account("Steve");
+    ASSERT_TRUE(profiles.create_profile("Steve", steve).status);
+    EXPECT_EQ(steve["default"], false);
 
-    profiles.set_default_profile("Notch");
+    // The same key again (an account signed in anew) is replaced in place and keeps its flag.
     json second = offline("Notch");
     second["id"] = "given-id";
     profiles.create_profile("Notch", second);
     json stored = profiles.get_profile("Notch");
     EXPECT_EQ(stored["id"], "given-id");
-    EXPECT_EQ(stored["default"], false);
-    EXPECT_FALSE(profiles.get_default_profile());
-    EXPECT_EQ(on_disk().size(), 1u);
+    EXPECT_EQ(stored["default"], true);
+    EXPECT_EQ(second["default"], true);
+    EXPECT_EQ((*profiles.get_default_profile())["id"], "given-id");
+    EXPECT_EQ(on_disk().size(), 2u);
+}
+
+// One rule for the window and the command line: the game's player-name rule, and no name that
+// any profile (an account above all, whose tokens would go) has already, letter case aside.
+TEST_F(ProfilesTest, OfflineNamesFollowTheGameRuleAndAreNeverTaken) {
+    auto profiles = store(key_);
+    json steve = account("QueltSteve");
+    ASSERT_TRUE(profiles.create_profile("QueltSteve", steve).status);
+    struct Case {
+        std::string name;
+        std::string text;  // empty: accepted
+    } cases[] = {
+        {"  Alex_01  ", ""},
+        {"   ", "profile_name_empty"},
+        {"Al", "profile_name_invalid"},
+        {"ABCDEFGHIJKLMNOPQ", "profile_name_invalid"},
+        {"ABCDEFGHIJKLMNOP", ""},
+        {"Alex Two", "profile_name_invalid"},
+        {"\xd0\x90\xd0\xbb\xd0\xb5\xd0\xba\xd1\x81", "profile_name_invalid"},
+        {"Alex-3", "profile_name_invalid"},
+        {"QueltSteve", "profile_name_taken|profile=QueltSteve"},
+        {"queltsteve", "profile_name_taken|profile=queltsteve"},
+        {"ALEX_01", "profile_name_taken|profile=ALEX_01"},
+    };
+    for (const auto& c : cases) {
+        const Result result = profiles.add_offline_profile(c.name);
+        EXPECT_EQ(result.status, c.text.empty()) << c.name;
+        EXPECT_EQ(result.text, c.text.empty() ? "profile_created" : c.text) << c.name;
+        EXPECT_EQ(offline_name_problem(trim_whitespace(c.name)).empty(), c.text.empty() || c.text.starts_with("profile_name_taken")) << c.name;
+    }
+    const json all = store(key_).get_all_profiles();
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(all["QueltSteve"]["access_token"], "eyJhbGciOiJIUzI1NiJ9.access") << "the account kept its tokens";
+    EXPECT_EQ(all["Alex_01"]["id"], Profiles::generate_offline_player_uuid("Alex_01"));
+    EXPECT_EQ(all["Alex_01"]["default"], false);
 }
 
 TEST_F(ProfilesTest, EditRules) {
@@ -249,7 +290,7 @@ TEST_F(ProfilesTest, FailedWriteReportsFailureAndKeepsTheStore) {
     EXPECT_FALSE(profiles.set_default_profile("Alex"));
     EXPECT_TRUE(profiles.get_profile("Steve").empty());
     EXPECT_EQ(profiles.get_profile("Alex")["name"], "Alex");
-    EXPECT_FALSE(profiles.get_default_profile());
+    EXPECT_EQ(profiles.get_default_profile().value_or(json())["name"], "Alex") << "the first profile, as it was";
 }
 
 TEST_F(ProfilesTest, ConcurrentSavesAllReachTheFile) {

@@ -38,7 +38,7 @@ std::optional<std::string> Auth::run_embedded_sign_in(const std::string& login_u
         return std::nullopt;
     }
     if (!outcome.started) {
-        Logger::error("Failed to launch embedded auth runner: " + outcome.output);
+        Logger::error("Failed to launch embedded auth runner: " + redact(outcome.output));
         set_status("runner_start_failed");
         warn("microsoft_auth_failed", show_errors);
         return std::nullopt;

@@ -174,7 +174,7 @@ std::optional<json> Auth::device_code_flow() {
                 Logger::error(std::string("Failed to open device code dialog: ") + error.what());
             }
             try {
-                if (!front->open_address(page)) Logger::warning("Unable to open browser automatically: " + page);
+                if (!front->open_address(page)) Logger::warning("Unable to open browser automatically: " + redact(page));
             } catch (const std::exception& error) {
                 Logger::warning(std::string("Unable to open browser automatically: ") + error.what());
             }

@@ -176,7 +176,7 @@ void ProfilesPage::add_offline_modal() {
             [core = page->app_.core_handle(), name = name.toStdString()] { return core->profiles().add_offline_profile(name); },
             [page](const Result& result) {
                 if (!page) return;
-                page->app_.alert().show_alert(result.text, !result.status);
+                page->app_.alert().show_alert(result.text);
                 page->reload();
             });
     };

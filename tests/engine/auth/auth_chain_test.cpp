@@ -45,7 +45,7 @@ TEST(AuthSignIn, RedirectCodeBecomesAStoredProfileWithEncryptedTokens) {
     EXPECT_EQ(on_disk.find((*record)["access_token"].get<std::string>()), std::string::npos);
     const json stored = w.store.get_profile("QueltSteve");
     EXPECT_EQ(stored["access_token"], (*record)["access_token"]);
-    EXPECT_EQ(stored["default"], false);
+    EXPECT_EQ(stored["default"], true) << "the first profile of all is the default";
     EXPECT_TRUE(w.auth->verify(stored));
 
     // A code is good for one exchange; the pending state is gone, so a replay is refused early.

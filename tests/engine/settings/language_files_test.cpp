@@ -123,7 +123,7 @@ json load_language(const std::string& code) {
 }
 
 TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
-    ASSERT_EQ(ALL_KEYS.size(), 208u);
+    ASSERT_EQ(ALL_KEYS.size(), 211u);
     const std::regex brace_or_field(R"(\{(\w*)\}|[{}])");
     for (const char* code : {"en_US", "uk_UA"}) {
         SCOPED_TRACE(code);

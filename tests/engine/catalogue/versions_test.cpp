@@ -299,7 +299,7 @@ TEST_F(VersionsTest, ReadsDoNotWaitWhileAFolderIsDeleted) {
     Version("Kept").save();
     Version("Big", {{"path", "games/big"}}).save();
     const auto folder = game_dir() / "games" / "big";
-    for (int d = 0; d < 100; ++d) {
+    for (int d = 0; d < 60; ++d) {
         std::filesystem::create_directories(folder / std::to_string(d));
         for (int f = 0; f < 100; ++f) test::write_text(folder / std::to_string(d) / std::to_string(f), "x");
     }

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -15,11 +17,14 @@
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
+#include "ui/background_work.h"
 #include "ui/icons.h"
 
 namespace {
 
 using namespace quelt;
+
+constexpr std::chrono::seconds EXIT_WAIT{5};
 
 int run_session(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -33,9 +38,21 @@ int run_session(int argc, char** argv) {
     Theme::apply_to(application);
 
     App::set_update_check(&check_for_updates_at_start);
-    StartupFlow flow;
-    flow.begin(UtilService::instance().check_connection());
-    return application.exec();
+    int code = 0;
+    {
+        StartupFlow flow;
+        flow.begin(UtilService::instance().check_connection());
+        code = application.exec();
+    }
+    // The window is gone; a worker may still be installing or starting. The engine's singletons
+    // (catalogue, installers, paths, log) go with the process, so they must not go under it: wait
+    // a while, and if one still runs, end without taking anything down.
+    if (!wait_for_background_work(EXIT_WAIT)) {
+        Logger::warning("Background work still running at exit; ending the process without tearing down");
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 }  // namespace

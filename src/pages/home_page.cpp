@@ -166,14 +166,22 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
         start_installed(*installed, std::move(finished));
         return;
     }
+    // Taken before the worker starts, so a second click or dialog meanwhile finds it taken.
+    auto slot = InstallSlot::claim(*core);
+    if (!slot) {
+        core->alert().show_alert(core->trans("installation_already_running"));
+        finished();
+        return;
+    }
     core->alert().show_alert(core->trans("version_not_installed_message", {{"version", placeholder.name}}));
     core->progressbar().show(core->trans("installation_started"));
     run_in_background(
         this,
-        [core, pack_id, name = placeholder.name]() -> std::optional<Version> {
+        [core, slot, pack_id, name = placeholder.name]() -> std::optional<Version> {
             try {
                 Version fresh(name, json{{"name", name}, {"version", pack_id}, {"client", "queltcraft"}});
                 install_version(fresh);
+                slot->release();
                 const auto all = core->versions().all();
                 Version target = fresh;
                 if (auto installed = installed_pack(all, pack_id)) {
@@ -184,6 +192,7 @@ void Home::install_and_play(const Version& placeholder, std::function<void()> fi
                 show_result(*core, quelt::start_version(target, *core));
                 return target;
             } catch (const std::exception& error) {
+                slot->release();
                 Logger::error("Failed to install QueltCraft " + pack_id + ": " + error.what());
                 core->alert().show_alert(core->trans("version_install_error", {{"client", "queltcraft"},
                                                                               {"version", name},

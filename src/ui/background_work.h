@@ -5,6 +5,7 @@
 // window's alert (see set_background_error_sink).
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,6 +20,13 @@ using ErrorHandler = std::function<void(const std::string&)>;
 
 // Where failures without an on_error go; the window sets its alert here. Thread-safe.
 void set_background_error_sink(ErrorHandler sink);
+
+// Waits until every worker started here has ended, at most `limit`; answers whether all did.
+// The process calls it before it ends: the engine's singletons must not go while a worker (an
+// install, a start) still uses them.
+bool wait_for_background_work(std::chrono::milliseconds limit);
+// Workers running now.
+int background_work_count();
 
 namespace detail {
 // Starts `job` on a detached worker: it must not keep the process alive at exit.

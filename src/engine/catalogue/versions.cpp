@@ -153,20 +153,21 @@ void Versions::add(const Version& record) {
     adopt_file_object(content);
 }
 
-void Versions::remove(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    auto existing = std::find_if(records_.begin(), records_.end(),
-                                 [&](const auto& entry) { return entry.first == key; });
-    // A hand-written file may keep a record under another spelling of its key ("Survival" for
-    // "survival"); the pages know it by its key.
-    if (existing == records_.end()) {
-        existing = std::find_if(records_.begin(), records_.end(),
-                                [&](const auto& entry) { return entry.second.version_id == key; });
-    }
-    if (existing == records_.end()) return;
-    const std::string file_key = existing->first;
-    Version record = existing->second;
+Versions::Removal Versions::remove(const std::string& key) {
+    std::optional<Version> record;
     {
+        std::lock_guard lock(mutex_);
+        auto existing = std::find_if(records_.begin(), records_.end(),
+                                     [&](const auto& entry) { return entry.first == key; });
+        // A hand-written file may keep a record under another spelling of its key ("Survival" for
+        // "survival"); the pages know it by its key.
+        if (existing == records_.end()) {
+            existing = std::find_if(records_.begin(), records_.end(),
+                                    [&](const auto& entry) { return entry.second.version_id == key; });
+        }
+        if (existing == records_.end()) return {};
+        const std::string file_key = existing->first;
+        record = existing->second;
         // The file entry goes first: if it cannot be written, nothing is lost.
         fs::FileLock file_lock(file_);
         json content = read_file_object();
@@ -174,7 +175,9 @@ void Versions::remove(const std::string& key) {
         write_file_object(content);
         adopt_file_object(content);
     }
-    delete_folder_of(record);
+    // A large game folder takes a while to delete; the window's reads of the catalogue must not
+    // wait for it.
+    return Removal{true, delete_folder_of(*record)};
 }
 
 bool Versions::is_removable_folder(const std::filesystem::path& folder) const {
@@ -189,20 +192,22 @@ bool Versions::is_removable_folder(const std::filesystem::path& folder) const {
     return true;
 }
 
-void Versions::delete_folder_of(const Version& record) const {
-    if (!record.path || record.path->empty()) return;
+std::optional<std::filesystem::path> Versions::delete_folder_of(const Version& record) const {
+    if (!record.path || record.path->empty()) return std::nullopt;
     std::filesystem::path target(*record.path);
     if (target.is_relative()) target = game_dir_ / target;
     auto folder = resolved(target);
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return;
+    if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
     if (!is_removable_folder(folder)) {
         Logger::warning("Not deleting " + folder.string() + " of version " + record.version_id +
                         ": it is not a version folder inside the game directory");
-        return;
+        return folder;
     }
     std::filesystem::remove_all(folder, ec);
-    if (ec) Logger::warning("Could not delete " + folder.string() + ": " + ec.message());
+    if (!ec) return std::nullopt;
+    Logger::warning("Could not delete " + folder.string() + ": " + ec.message());
+    return folder;
 }
 
 }  // namespace quelt

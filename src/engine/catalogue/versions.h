@@ -56,9 +56,17 @@ public:
     // Throws VersionKeyTaken when `record` is new and its key is already taken; checked before an
     // install starts, so nothing is fetched for a record that could not be saved.
     void check_key_free(const Version& record) const;
-    // Drops the record, its file member and its game folder (only when that folder lies
-    // safely inside the game folder). An unknown key does nothing.
-    void remove(const std::string& key);
+    struct Removal {
+        bool removed = false;  // a record was found and dropped
+        // Its game folder, when that is still there: deleting it failed, or it is not a version
+        // folder inside the game folder and so not the launcher's to delete.
+        std::optional<std::filesystem::path> folder_left;
+    };
+    // Drops the record and its file member, then deletes its game folder (only when that folder
+    // lies safely inside the game folder). The record goes even when its folder stays: the
+    // folder is reported instead. The folder is deleted outside the catalogue's lock, so reads
+    // from other threads do not wait for the disk. An unknown key does nothing.
+    Removal remove(const std::string& key);
 
     const std::filesystem::path& game_dir() const { return game_dir_; }
     const std::filesystem::path& file() const { return file_; }
@@ -70,7 +78,8 @@ private:
     void write_file_object(const json& content) const;
     void adopt_file_object(const json& content);
     bool is_removable_folder(const std::filesystem::path& folder) const;
-    void delete_folder_of(const Version& record) const;
+    // The folder that stayed, if any.
+    std::optional<std::filesystem::path> delete_folder_of(const Version& record) const;
 
     std::filesystem::path game_dir_;
     std::filesystem::path file_;

@@ -46,6 +46,11 @@ bool MinecraftLoader::verify_and_repair_version(const std::string& version_id, c
         Logger::warning("Version JAR missing for " + version_id);
         return BaseLoader::verify_and_repair_version(version_id, mc_version);
     }
+    // A deleted library or native archive stops the game at its start just as a missing jar does.
+    if (!integrity_checker_._check_libraries(version_id)) {
+        Logger::warning("Libraries missing for " + version_id);
+        return BaseLoader::verify_and_repair_version(version_id, mc_version);
+    }
     Logger::info("Vanilla Minecraft version " + version_id + " is valid");
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Installs a plain game version and gives its record a game folder. Get it from the Launcher
-// under "minecraft"; its check before a launch looks for the manifest and the jar, and only when
-// one is missing or broken runs the full check and repair.
+// under "minecraft"; its check before a launch stats the manifest, the jar and every library and
+// native archive, and only when one is missing or broken runs the full check and repair.
 #include "engine/install/base_loader.h"
 
 namespace quelt {

@@ -16,4 +16,10 @@ void sync_version(Version& record) { Launcher::get_loader(record.client.value_or
 
 Result start_version(Version& record, RunContext& run) { return Game(&run).start(record); }
 
+BusyKeys& version_jobs() {
+    // Never destroyed: a worker may let go of its claim while the process ends.
+    static BusyKeys* const jobs = new BusyKeys;
+    return *jobs;
+}
+
 }  // namespace quelt

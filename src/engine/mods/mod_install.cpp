@@ -106,6 +106,21 @@ ModInstallPlan plan_mod_install(const std::string& project_id, const std::string
     return plan;
 }
 
+std::shared_ptr<BusyKeys::Claim> claim_mod_install(const stdfs::path& mods_dir) {
+    // Never destroyed: a worker may still let go of its claim while the process ends.
+    static BusyKeys* const installs = new BusyKeys;
+    // Two spellings of one folder ("mods/", a link to it) are one folder.
+    stdfs::path key = stdfs::absolute(mods_dir).lexically_normal();
+    if (!key.has_filename()) key = key.parent_path();
+    std::error_code ec;
+    if (auto resolved = stdfs::weakly_canonical(key, ec); !ec) key = resolved;
+    auto claim = installs->try_claim(key.string());
+    if (!claim)
+        throw ModInstallError(ModInstallError::Kind::Busy,
+                              "Another mod install into " + mods_dir.string() + " is under way");
+    return claim;
+}
+
 std::vector<stdfs::path> install_planned_mods(const ModInstallPlan& plan, const stdfs::path& mods_dir) {
     stdfs::create_directories(mods_dir);
     std::vector<DownloadTask> tasks;

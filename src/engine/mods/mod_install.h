@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sync/busy_keys.h"
 #include "base/text/json_text.h"
 #include "engine/mods/mod_list.h"
 #include "engine/services/modrinth_versions.h"
@@ -18,7 +19,7 @@ namespace quelt {
 
 class ModInstallError : public std::runtime_error {
 public:
-    enum class Kind { NoCompatibleVersion, NoFile, Failed };
+    enum class Kind { NoCompatibleVersion, NoFile, Failed, Busy };
     ModInstallError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
@@ -43,6 +44,11 @@ struct ModTarget {
     std::optional<std::string> game_version;
     std::optional<std::string> loader;
 };
+
+// One mod install at a time per mods folder: two at once would each judge the folder without the
+// other's files and could replace what the other just wrote. Answers the claim on `mods_dir`,
+// held until the install ends; throws ModInstallError(Busy) while another install holds it.
+std::shared_ptr<BusyKeys::Claim> claim_mod_install(const std::filesystem::path& mods_dir);
 
 // Throws ModInstallError (NoCompatibleVersion, NoFile) or ModrinthError.
 ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,

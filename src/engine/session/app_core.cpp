@@ -60,6 +60,23 @@ void AppCore::close_install_session() {
 
 bool AppCore::is_install_session() const { return ports_->is_open(); }
 
+bool AppCore::try_open_install_session() {
+    std::lock_guard lock(session_mutex_);
+    if (session_depth_ > 0 || ports_->is_open()) return false;
+    session_depth_ = 1;
+    ports_->open();
+    return true;
+}
+
+std::shared_ptr<InstallSlot> InstallSlot::claim(AppCore& core) {
+    if (!core.try_open_install_session()) return nullptr;
+    return std::shared_ptr<InstallSlot>(new InstallSlot(core));
+}
+
+void InstallSlot::release() {
+    if (AppCore* core = core_.exchange(nullptr)) core->close_install_session();
+}
+
 void AppCore::stop() { ports_->stop(); }
 
 void AppCore::stop_after(std::chrono::seconds delay) {

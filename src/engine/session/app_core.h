@@ -62,6 +62,10 @@ public:
     void open_install_session() override;
     void close_install_session() override;
     bool is_install_session() const;
+    // Opens the install session unless one is open, as one step under the session lock, and
+    // answers whether this call opened it: of two confirms at once only one starts its install.
+    // The caller that got true closes it when its work ends (InstallSlot does).
+    bool try_open_install_session();
 
     // The player went on without the internet at start: nothing reaches for the network by itself
     // (no pack list, no pack synchronisation before a start, no token refresh).
@@ -89,6 +93,23 @@ private:
     std::unique_ptr<Auth> auth_;
 
     static std::atomic<AppCore*> instance_;
+};
+
+// The install session one job holds from the moment it was granted until the job ends: a
+// dialog claims it on the window's thread, before its worker starts, and the worker releases it.
+class InstallSlot {
+public:
+    // The session opened for this job, or null when another job holds it.
+    static std::shared_ptr<InstallSlot> claim(AppCore& core);
+    ~InstallSlot() { release(); }
+    InstallSlot(const InstallSlot&) = delete;
+    InstallSlot& operator=(const InstallSlot&) = delete;
+    // Closes the session; later calls do nothing.
+    void release();
+
+private:
+    explicit InstallSlot(AppCore& core) : core_(&core) {}
+    std::atomic<AppCore*> core_;
 };
 
 }  // namespace quelt

@@ -97,7 +97,7 @@ std::pair<std::string, std::string> copy_client_and_loader(const Version& source
     return {client, launch_id};
 }
 
-json copy_record_data(const Version& source, const std::string& name, const std::string& type, const std::string& key) {
+json copy_record_data(const Version& source, const std::string& name, const std::string& type, const std::string& folder) {
     const auto [client, loader] = copy_client_and_loader(source, type);
     const bool pack = source.is_queltcraft();
     return json{
@@ -109,7 +109,7 @@ json copy_record_data(const Version& source, const std::string& name, const std:
         {"force_update", pack ? false : source.force_update},
         {"options", source.options.is_object() ? source.options : json::object()},
         {"image", source.image ? json(*source.image) : json(nullptr)},
-        {"path", key},
+        {"path", folder},
     };
 }
 

@@ -47,8 +47,8 @@ std::string name_problem_text(const TextLookup& texts, const NameProblem& proble
 // only; any other source keeps its own).
 std::pair<std::string, std::string> copy_client_and_loader(const Version& source, const std::string& type);
 
-// The stored members of the copy of `source` named `name`, whose game folder is `key` directly in
-// the game folder.
-json copy_record_data(const Version& source, const std::string& name, const std::string& type, const std::string& key);
+// The stored members of the copy of `source` named `name`, whose game folder is `folder` (taken
+// relative to the game folder).
+json copy_record_data(const Version& source, const std::string& name, const std::string& type, const std::string& folder);
 
 }  // namespace quelt

@@ -110,16 +110,24 @@ void CurseForgeImportModal::import_pack() {
         [this, name, source = selected_source_path_](packs::LoadedManifest loaded) {
             PageContext* app = &app_;
             Version record = curseforge_pack_record(name, loaded.manifest, source, loaded.source_kind);
+            // Taken before the worker starts: another install begun while the file was read wins.
+            auto slot = InstallSlot::claim(app->core());
+            if (!slot) {
+                app->alert().show_alert(app->trans("installation_already_running"));
+                return;
+            }
             QWidget* window = parentWidget();
             close();
             app->progressbar().show(app->trans("curseforge_import_started"));
             run_in_background(
                 window,
-                [record, core = app->core_handle()]() mutable {
+                [record, slot, core = app->core_handle()]() mutable {
                     try {
                         install_version(record);
+                        slot->release();
                         return std::string();
                     } catch (const std::exception& error) {
+                        slot->release();
                         Logger::error("Failed to import CurseForge pack '" + record.name +
                                       "': " + error.what());
                         const std::string text =

@@ -162,13 +162,21 @@ void ModpackInstallModal::install() {
     for (const auto& version : versions_)
         if (text_member(version, "id") == selected_version_) chosen = version;
     Version record = modrinth_pack_record(version_name_, chosen, text_member(modpack_data_, "icon_url"));
+    // Taken here, before the worker starts, so a second confirm meanwhile finds it taken.
+    auto slot = InstallSlot::claim(core);
+    if (!slot) {
+        core.alert().show_alert(app_.trans("installation_already_running"));
+        return;
+    }
     close();
     // The install downloads the pack and the game: a worker's job. Its overlay and messages go
     // through the hub, which outlives this dialog.
-    run_in_background(parentWidget(), [record, core = app_.core_handle()]() mutable {
+    run_in_background(parentWidget(), [record, slot, core = app_.core_handle()]() mutable {
         try {
             install_version(record);
+            slot->release();
         } catch (const std::exception& error) {
+            slot->release();
             Logger::error("Failed to install modpack " + record.name + ": " + error.what());
             core->alert().show_alert(core->trans("version_install_error", {{"client", "modrinth"},
                                                                              {"version", record.name},

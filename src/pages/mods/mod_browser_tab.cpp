@@ -177,10 +177,20 @@ QWidget* ModBrowserTab::make_result(const ModrinthHit& hit) {
 
 void ModBrowserTab::install(const ModrinthHit& hit) {
     const std::string title = hit.title.empty() ? "mod" : hit.title;
+    std::shared_ptr<BusyKeys::Claim> claim;
+    try {
+        claim = claim_mod_install(state_.folders.mods);
+    } catch (const ModInstallError& busy) {
+        Logger::warning(busy.what());
+        app_.alert().show_alert(app_.trans("mod_install_running"), true);
+        emit install_finished(false);
+        return;
+    }
     app_.progressbar().show(app_.trans("installing_mod", {{"name", title}}));
     run_in_background(
         this,
-        [hit, target = ModTarget{state_.game_version, state_.loader_key}, mods = state_.mods, dir = state_.folders.mods] {
+        [hit, claim, target = ModTarget{state_.game_version, state_.loader_key}, mods = state_.mods,
+         dir = state_.folders.mods] {
             InstallOutcome outcome;
             try {
                 const auto plan = plan_mod_install(hit.project_id, hit.title, target, mods, dir);
@@ -196,6 +206,7 @@ void ModBrowserTab::install(const ModrinthHit& hit) {
             } catch (const std::exception& error) {
                 outcome.error = error.what();
             }
+            claim->release();
             if (!outcome.ok) Logger::error("Failed to install mod: " + outcome.error);
             return outcome;
         },

@@ -9,9 +9,11 @@
 #include "engine/views/version_copy.h"
 #include "engine/catalogue/versions.h"
 #include "engine/install/launcher.h"
+#include "engine/launch/version_actions.h"
 #include "engine/session/app_core.h"
 #include "engine/views/version_dialog_rules.h"
 #include "pages/versions/version_dropdown.h"
+#include "pages/versions/versions_page.h"
 #include "ui/background_work.h"
 #include "ui/kit/text_field.h"
 #include "ui/page_context.h"
@@ -96,20 +98,40 @@ void VersionCopyModal::copy_version() {
     const std::string type = type_select_ ? type_select_->currentData().toString().toStdString()
                                           : source_version_.client.value_or("");
     close_modal();
+    // The source must not be deleted or started while its folder is read.
+    auto job = version_jobs().try_claim(source_version_.version_id);
+    if (!job) {
+        app_.alert().show_alert(app_.trans("version_busy"));
+        return;
+    }
+    // A copy reads a whole game folder and shows the progress overlay: it waits its turn like an
+    // install, and takes the turn before its worker starts.
+    auto slot = InstallSlot::claim(app_.core());
+    if (!slot) {
+        app_.alert().show_alert(app_.trans("installation_already_running"));
+        return;
+    }
+    if (auto* versions_page = qobject_cast<VersionsPage*>(page_.data())) versions_page->refresh_busy_rows();
     app_.progressbar().show(app_.trans("copy_in_progress"));
     PageContext* context = &app_;
     run_in_background(
         page_.data(),
-        [core = app_.core_handle(), source = source_version_, name, type] {
+        [core = app_.core_handle(), slot, job, source = source_version_, name, type] {
             try {
                 quelt::copy_version(source, name, type);
+                job->release();
+                slot->release();
             } catch (const std::exception& error) {
+                job->release();
+                slot->release();
                 Logger::error("Failed to copy version " + source.name + ": " + error.what());
                 const auto* refused = dynamic_cast<const CopyNameRefused*>(&error);
+                const auto* occupied = dynamic_cast<const CopyTargetExists*>(&error);
                 const std::string text =
-                    refused ? name_problem_text(core->texts(), refused->problem(), name)
-                            : core->trans("version_copy_error",
-                                          {{"version", source.name}, {"error", error.what()}});
+                    refused    ? name_problem_text(core->texts(), refused->problem(), name)
+                    : occupied ? core->trans("copy_target_exists", {{"folder", occupied->folder().string()}})
+                               : core->trans("version_copy_error",
+                                             {{"version", source.name}, {"error", error.what()}});
                 core->alert().show_alert(text, true);
                 core->progressbar().installation_complete(text);
                 return false;

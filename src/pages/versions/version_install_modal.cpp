@@ -136,16 +136,25 @@ void VersionInstallModal::create_version() {
         return;
     }
     close_modal();
+    // The session is taken here, before the worker starts: a second confirm meanwhile (another
+    // dialog, the home page) finds it taken instead of starting a second install.
+    auto slot = InstallSlot::claim(core);
+    if (!slot) {
+        app_.alert().show_alert(app_.trans("installation_already_running"));
+        return;
+    }
     app_.progressbar().show(app_.trans("installation_started"));
     QPointer<QWidget> page = page_;
     PageContext* context = &app_;
     run_in_background(
         page.data(),
-        [core = app_.core_handle(), name, kind, version] {
+        [core = app_.core_handle(), slot, name, kind, version] {
             try {
                 Version fresh(name, json{{"name", name}, {"version", version}, {"client", kind}});
                 install_version(fresh);
+                slot->release();
             } catch (const std::exception& error) {
+                slot->release();
                 Logger::error("Failed to install " + kind + " " + version + ": " + error.what());
                 const std::string text =
                     core->trans("version_install_error",

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/card/card_picture.h"
@@ -12,7 +13,7 @@
 namespace quelt {
 
 VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowActions actions, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), version_id_(record.version_id) {
     setObjectName(QStringLiteral("version_row"));
     setProperty("version_id", QString::fromStdString(record.version_id));
     setStyleSheet(QStringLiteral("QFrame#version_row { background: %1; border: 1px solid %2; border-radius: %3px; }")
@@ -74,8 +75,14 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
                                                .mini = true},
                                               this);
         buttons->addWidget(button);
+        if (std::string(action.name) != "action_folder") guarded_.push_back(button);
     }
     row->addLayout(buttons);
+}
+
+void VersionRow::set_busy(bool busy) {
+    busy_ = busy;
+    for (auto* button : guarded_) button->setEnabled(!busy);
 }
 
 }  // namespace quelt

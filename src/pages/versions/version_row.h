@@ -3,8 +3,12 @@
 // actions at the right. The page hands in what each action does.
 #include <QFrame>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/catalogue/version.h"
+
+class QPushButton;
 
 namespace quelt {
 
@@ -18,6 +22,17 @@ class VersionRow : public QFrame {
     Q_OBJECT
 public:
     VersionRow(PageContext& context, const Version& record, VersionRowActions actions, QWidget* parent = nullptr);
+
+    const std::string& version_id() const { return version_id_; }
+    // While a job runs for the version, every action that could start or change something is
+    // off; the folder can still be opened.
+    void set_busy(bool busy);
+    bool is_busy() const { return busy_; }
+
+private:
+    std::string version_id_;
+    std::vector<QPushButton*> guarded_;
+    bool busy_ = false;
 };
 
 }  // namespace quelt

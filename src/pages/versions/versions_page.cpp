@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/log/logger.h"
@@ -43,7 +44,21 @@ VersionsPage::VersionsPage(PageContext& context, QWidget* parent) : QWidget(pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
+    busy_poll_ = new QTimer(this);
+    busy_poll_->setInterval(250);
+    connect(busy_poll_, &QTimer::timeout, this, [this] { refresh_busy_rows(); });
     rebuild_versions_list();
+}
+
+void VersionsPage::refresh_busy_rows() {
+    bool any = false;
+    for (auto* row : findChildren<VersionRow*>()) {
+        const bool busy = version_jobs().is_busy(row->version_id());
+        if (busy != row->is_busy()) row->set_busy(busy);
+        any = any || busy;
+    }
+    if (any && !busy_poll_->isActive()) busy_poll_->start();
+    if (!any) busy_poll_->stop();
 }
 
 void VersionsPage::rebuild_versions_list() {
@@ -88,6 +103,7 @@ void VersionsPage::rebuild_versions_list() {
         list_->addWidget(holder);
     }
     list_->addStretch();
+    refresh_busy_rows();
 }
 
 void VersionsPage::add_version_btn() { VersionInstallModal::show_for(app_, this); }
@@ -109,11 +125,32 @@ void VersionsPage::delete_version(const Version& record) {
             emit self->work_done();
             return;
         }
+        auto job = version_jobs().try_claim(key);
+        if (!job) {
+            emit self->work_done();
+            return;
+        }
+        self->refresh_busy_rows();
         // Removing deletes the version's game folder: a worker's job.
         run_in_background(
-            self, [core = self->app_.core_handle(), key] { core->versions().remove(key); },
-            [self] {
-                self->app_.alert().show_alert(self->app_.trans("version_deleted"));
+            self,
+            [core = self->app_.core_handle(), key, job] {
+                try {
+                    auto removal = core->versions().remove(key);
+                    job->release();
+                    return removal;
+                } catch (...) {
+                    job->release();
+                    throw;
+                }
+            },
+            [self](Versions::Removal removal) {
+                if (removal.folder_left) {
+                    self->app_.alert().show_alert(
+                        self->app_.trans("version_folder_left", {{"folder", removal.folder_left->string()}}), true);
+                } else {
+                    self->app_.alert().show_alert(self->app_.trans("version_deleted"));
+                }
                 self->rebuild_versions_list();
                 emit self->work_done();
             },
@@ -137,10 +174,17 @@ void VersionsPage::open_directory(const Version& record) {
 }
 
 void VersionsPage::handle_play(const Version& record, std::function<void()> finished) {
+    // One start per version at a time: repeated clicks would check, repair or launch it again.
+    auto job = version_jobs().try_claim(record.version_id);
+    if (!job) {
+        finished();
+        return;
+    }
+    refresh_busy_rows();
     // A start verifies and may repair the version first: a worker's job, never the window's.
     run_in_background(
         this,
-        [record, core = app_.core_handle()] {
+        [record, job, core = app_.core_handle()] {
             Version target = record;
             try {
                 const Result result = start_version(target, *core);
@@ -149,6 +193,7 @@ void VersionsPage::handle_play(const Version& record, std::function<void()> fini
                 Logger::error("Failed to start " + record.version_id + ": " + error.what());
                 core->alert().show_alert(error.what(), true);
             }
+            job->release();
         },
         [this, finished = std::move(finished)] {
             rebuild_versions_list();

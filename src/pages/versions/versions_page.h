@@ -8,6 +8,7 @@
 
 #include "engine/catalogue/version.h"
 
+class QTimer;
 class QVBoxLayout;
 
 namespace quelt {
@@ -31,6 +32,8 @@ public:
     void handle_play(const Version& record, std::function<void()> finished = [] {});
 
     const std::vector<Version>& versions() const { return versions_; }
+    // Turns each row's actions off while a job runs for its version, and on again after.
+    void refresh_busy_rows();
 
 signals:
     // A background step of the page ended (a delete, a folder opened or refused).
@@ -40,6 +43,8 @@ private:
     PageContext& app_;
     std::vector<Version> versions_;
     QVBoxLayout* list_ = nullptr;
+    // Runs while a row is busy: a job another page started ends without telling this one.
+    QTimer* busy_poll_ = nullptr;
 };
 
 }  // namespace quelt

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "engine/settings/util_service.h"
@@ -246,6 +251,67 @@ TEST_F(VersionsTest, RemovalDeletesOnlyVersionFoldersInsideTheGameDirectory) {
     EXPECT_EQ(test::read_text(game_dir() / "games" / "other" / "keep.txt"), "shared");
     EXPECT_TRUE(std::filesystem::exists(file()));
     versions.remove("never-there");
+}
+
+// Makes `file` undeletable, as a file held open elsewhere or a read-only disk would; false
+// when this system does not let the test do it.
+bool pin_file(const std::filesystem::path& file, bool pinned) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = pinned ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// A folder that could not be deleted was once reported as deleted.
+TEST_F(VersionsTest, AFolderThatStaysIsReportedAndTheRecordGoes) {
+    auto& versions = open();
+    const auto folder = game_dir() / "games" / "stuck";
+    test::write_text(folder / "saves" / "level.dat", "world");
+    test::write_text(folder / "options.txt", "keys");
+    Version("Stuck", {{"path", "games/stuck"}}).save();
+    if (!pin_file(folder / "saves" / "level.dat", true)) GTEST_SKIP() << "files cannot be pinned here";
+    const auto removal = versions.remove("stuck");
+    pin_file(folder / "saves" / "level.dat", false);
+    EXPECT_TRUE(removal.removed);
+    ASSERT_TRUE(removal.folder_left);
+    EXPECT_EQ(*removal.folder_left, folder);
+    EXPECT_TRUE(std::filesystem::exists(folder / "saves" / "level.dat"));
+    EXPECT_FALSE(versions.get("stuck"));
+    EXPECT_FALSE(on_disk().contains("stuck"));
+
+    Version("Gone", {{"path", "games/gone"}}).save();
+    test::write_text(game_dir() / "games" / "gone" / "options.txt", "keys");
+    const auto clean = versions.remove("gone");
+    EXPECT_TRUE(clean.removed);
+    EXPECT_FALSE(clean.folder_left);
+    EXPECT_FALSE(versions.remove("gone").removed);
+}
+
+// The folder used to be deleted under the catalogue's lock: the window's reads waited for the disk.
+TEST_F(VersionsTest, ReadsDoNotWaitWhileAFolderIsDeleted) {
+    auto& versions = open();
+    Version("Kept").save();
+    Version("Big", {{"path", "games/big"}}).save();
+    const auto folder = game_dir() / "games" / "big";
+    for (int d = 0; d < 60; ++d) {
+        std::filesystem::create_directories(folder / std::to_string(d));
+        for (int f = 0; f < 100; ++f) test::write_text(folder / std::to_string(d) / std::to_string(f), "x");
+    }
+    std::thread remover([&] { versions.remove("big"); });
+    // The file entry goes before the folder: once it is gone, the deletion is under way.
+    while (on_disk().contains("big")) std::this_thread::yield();
+    const auto listed = versions.all();
+    const bool folder_still_there = std::filesystem::exists(folder);
+    remover.join();
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(folder_still_there) << "the read waited for the whole folder to go";
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST_F(VersionsTest, RemovingByKeyFindsARecordTheFileKeepsUnderAnotherSpelling) {

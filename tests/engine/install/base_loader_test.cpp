@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "base/endpoints.h"
 #include "engine/install/minecraft_loader.h"
 #include "engine/install/mod_loader_installer.h"
@@ -146,6 +150,46 @@ TEST(BaseLoader, InstallSessionsNest) {
     hub.app().close_install_session();
 }
 
+// The dialogs once asked whether an install ran and opened the session later, on their worker:
+// two confirms at once both passed. A claim is the check and the open in one step.
+TEST(BaseLoader, OfClaimsMadeAtOnceOnlyOneGetsTheInstallSession) {
+    test::TestHub hub;
+    DeadNetwork dead;
+    constexpr int CLAIMS = 8;
+    std::vector<std::shared_ptr<InstallSlot>> held(CLAIMS);
+    std::atomic<bool> go = false;
+    std::vector<std::thread> claimants;
+    for (int i = 0; i < CLAIMS; ++i) {
+        claimants.emplace_back([&, i] {
+            while (!go) std::this_thread::yield();
+            held[i] = InstallSlot::claim(hub.app());
+        });
+    }
+    go = true;
+    for (auto& claimant : claimants) claimant.join();
+    auto winner = std::find_if(held.begin(), held.end(), [](const auto& slot) { return slot != nullptr; });
+    ASSERT_NE(winner, held.end());
+    EXPECT_EQ(std::count(held.begin(), held.end(), nullptr), CLAIMS - 1);
+    EXPECT_TRUE(hub.app().is_install_session());
+
+    // The installer the winner runs nests inside the claimed session; the claim's release ends it.
+    test::write_text(hub.minecraft_dir() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+    Version record("Vanilla", {{"name", "Vanilla"}, {"version", "1.20.1"}, {"client", "minecraft"}});
+    MinecraftLoader(&hub.app()).install(record);
+    EXPECT_TRUE(hub.app().is_install_session());
+    EXPECT_FALSE(InstallSlot::claim(hub.app()));
+    (*winner)->release();
+    (*winner)->release();
+    EXPECT_FALSE(hub.app().is_install_session());
+    EXPECT_EQ(hub.progress.completions, 1);
+
+    hub.app().open_install_session();  // a session opened by other means counts as well
+    EXPECT_FALSE(InstallSlot::claim(hub.app()));
+    hub.app().close_install_session();
+    EXPECT_TRUE(InstallSlot::claim(hub.app()));
+    EXPECT_FALSE(hub.app().is_install_session()) << "the claim above was dropped at once";
+}
+
 TEST(BaseLoader, AFailedInstallClosesTheSessionAndSavesNothing) {
     test::TestHub hub;
     DeadNetwork dead;
@@ -209,6 +253,44 @@ TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
     EXPECT_NE(hub.log_text().find("INFO     Version 1.20.1 successfully repaired"), std::string::npos);
     EXPECT_EQ(hub.alert.alerts, (std::vector<std::pair<std::string, bool>>{{"Repairing 1.20.1...", false},
                                                                            {"Version 1.20.1 repaired successfully", false}}));
+    set_endpoints(saved);
+}
+
+// The plain game's own check before a start once looked at the manifest and the jar alone: a
+// deleted library went unnoticed and the game then failed to start.
+TEST(MinecraftLoader, ADeletedLibraryOrNativeArchiveIsRepairedBeforeTheStart) {
+    test::TestHub hub;
+    MinecraftLoader installer(&hub.app());
+    test::TempDir world_dir;
+    mirror::LoopbackServer server;
+    server.serve_directory("/", world_dir.path());
+    server.start();
+    mirror::GameWorldOptions world_options;
+    world_options.asset_count = 10;
+    world_options.plain_library_count = 4;
+    auto world = mirror::build_game_world(world_dir.path(), server.base_url(), world_options);
+    Endpoints saved = endpoints(), pointed = saved;
+    pointed.apply(world.endpoint_overrides);
+    set_endpoints(pointed);
+    const std::string mc = hub.minecraft_dir().string();
+    gamelib::install_minecraft_version("1.20.1", mc);
+    gamelib::install_jvm_runtime(world.runtime_component, mc);
+    IntegrityChecker::drop_installed_cache();
+
+    std::optional<stdfs::path> library, native;
+    for (const auto& entry : stdfs::recursive_directory_iterator(hub.minecraft_dir() / "libraries")) {
+        if (!entry.is_regular_file()) continue;
+        auto& slot = entry.path().filename().string().find("natives") != std::string::npos ? native : library;
+        if (!slot) slot = entry.path();
+    }
+    ASSERT_TRUE(library && native);
+    for (const auto& deleted : {*library, *native}) {
+        SCOPED_TRACE(deleted.string());
+        stdfs::remove(deleted);
+        EXPECT_TRUE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
+        EXPECT_TRUE(stdfs::exists(deleted));
+    }
+    EXPECT_NE(hub.log_text().find("INFO     Version 1.20.1 successfully repaired"), std::string::npos);
     set_endpoints(saved);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/mods/mod_files.h"
 #include "engine/mods/mod_folders.h"
+#include "engine/mods/mod_install.h"
 #include "engine/mods/mod_list.h"
 #include "engine/mods/resource_packs.h"
 #include "support/temp_dir.h"
@@ -24,6 +25,26 @@ std::vector<std::string> listed(const std::vector<ModEntry>& mods) {
     std::vector<std::string> names;
     for (const auto& mod : mods) names.push_back(mod.filename + (mod.enabled ? "" : " (off)"));
     return names;
+}
+
+// Two installs into one folder at once each planned without the other's files.
+TEST(ModInstall, OneInstallAtATimePerModsFolder) {
+    test::TempDir dir;
+    stdfs::create_directories(dir / "a" / "mods");
+    auto first = claim_mod_install(dir / "a" / "mods");
+    for (const auto& again : {dir / "a" / "mods", dir / "a" / "mods" / "", dir / "a" / "x" / ".." / "mods"}) {
+        try {
+            claim_mod_install(again);
+            ADD_FAILURE() << "a second install into " << again << " was let through";
+        } catch (const ModInstallError& busy) {
+            EXPECT_EQ(busy.kind(), ModInstallError::Kind::Busy);
+            EXPECT_NE(std::string(busy.what()).find("Another mod install into"), std::string::npos);
+        }
+    }
+    auto other_version = claim_mod_install(dir / "b" / "mods");
+    EXPECT_NE(other_version, nullptr);
+    first->release();
+    EXPECT_NE(claim_mod_install(dir / "a" / "mods"), nullptr);
 }
 
 TEST(ModList, ListsEachModOnceSortedByNameElseFileName) {

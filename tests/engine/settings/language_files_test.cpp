@@ -103,7 +103,9 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"syncing_files_complete", {"version"}},
     {"update_available_title", {"version"}},
     {"updating_mod", {"name"}},
+    {"copy_target_exists", {"folder"}},
     {"version_copy_error", {"version", "error"}},
+    {"version_folder_left", {"folder"}},
     {"version_copy_success", {"version"}},
     {"version_exists", {"name"}},
     {"version_install_error", {"client", "version", "error"}},
@@ -158,6 +160,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         for (const char* key : {"microsoft_auth_no_game", "microsoft_auth_xerr_age", "microsoft_auth_xerr_banned",
                                 "microsoft_auth_xerr_child", "microsoft_auth_xerr_no_xbox", "microsoft_auth_xerr_region",
                                 "microsoft_auth_xerr_terms"})
+            expected.insert(key);
+        // ... and a copy's folder that is there already, a version folder that could not be
+        // deleted, a second mod install into one version, and a version another job is busy with.
+        for (const char* key : {"copy_target_exists", "version_folder_left", "mod_install_running", "version_busy"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

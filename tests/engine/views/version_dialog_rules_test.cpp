@@ -102,25 +102,47 @@ protected:
     stdfs::path game_dir_ = dir_ / "minecraft";
 };
 
-TEST_F(VersionCopyTest, TheTreeIsCopiedAndTheRecordSavedUnderTheNewKey) {
+TEST_F(VersionCopyTest, TheTreeIsCopiedBesideTheInstallsAndTheRecordSavedUnderTheNewKey) {
     Version source("Modded", json{{"name", "Modded"}, {"client", "Fabric"}, {"version", "1.20.1"},
                                   {"loader", "fabric-loader-0.15.11-1.20.1"},
                                   {"path", (game_dir_ / "games" / "modded").string()}});
     source.save();
     test::write_text(game_dir_ / "games" / "modded" / "saves" / "World" / "level.dat", "world");
-    test::write_text(game_dir_ / "modded_2" / "stale.txt", "left by a deleted copy");
 
     Version copy = copy_version(source, " Modded 2 ", "minecraft");
     EXPECT_EQ(copy.version_id, "modded_2");
-    EXPECT_EQ(test::read_text(game_dir_ / "modded_2" / "saves" / "World" / "level.dat"), "world");
-    EXPECT_FALSE(stdfs::exists(game_dir_ / "modded_2" / "stale.txt"));
+    EXPECT_EQ(test::read_text(game_dir_ / "games" / "modded_2" / "saves" / "World" / "level.dat"), "world");
     auto stored = Versions::instance().get("modded_2");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, "Modded 2");
     EXPECT_EQ(stored->client, "Fabric");
     EXPECT_EQ(stored->loader, "fabric-loader-0.15.11-1.20.1");
-    EXPECT_EQ(stored->path, "modded_2");
+    EXPECT_EQ(stored->path, "games/modded_2");
     EXPECT_EQ(test::read_text(game_dir_ / "games" / "modded" / "saves" / "World" / "level.dat"), "world");
+    EXPECT_FALSE(stdfs::exists(game_dir_ / "modded_2"));
+}
+
+// The game folder may be one the player already played in: its folders are theirs.
+TEST_F(VersionCopyTest, AFolderThatIsThereAlreadyIsNeverReplaced) {
+    Version source("Modded", json{{"name", "Modded"}, {"client", "Fabric"}, {"path", "games/modded"}});
+    source.save();
+    test::write_text(game_dir_ / "games" / "modded" / "options.txt", "copied");
+    test::write_text(game_dir_ / "saves" / "World" / "level.dat", "the player's world");
+    test::write_text(game_dir_ / "games" / "left_over" / "saves" / "Old" / "level.dat", "an older world");
+
+    // "Saves" once landed on <game folder>/saves and wiped every world in it.
+    Version copy = copy_version(source, "Saves", "minecraft");
+    EXPECT_EQ(test::read_text(game_dir_ / "saves" / "World" / "level.dat"), "the player's world");
+    EXPECT_EQ(test::read_text(game_dir_ / "games" / "saves" / "options.txt"), "copied");
+
+    try {
+        copy_version(source, "Left Over", "minecraft");
+        ADD_FAILURE() << "a folder no version uses was replaced";
+    } catch (const CopyTargetExists& refused) {
+        EXPECT_EQ(refused.folder(), game_dir_ / "games" / "left_over");
+    }
+    EXPECT_EQ(test::read_text(game_dir_ / "games" / "left_over" / "saves" / "Old" / "level.dat"), "an older world");
+    EXPECT_FALSE(Versions::instance().get("left_over"));
 }
 
 TEST_F(VersionCopyTest, ARefusedNameWritesNothing) {
@@ -128,16 +150,16 @@ TEST_F(VersionCopyTest, ARefusedNameWritesNothing) {
     first.save();
     test::write_text(game_dir_ / "first" / "options.txt", "mine");
     Version other("Other", json{{"name", "Other"}, {"client", "Minecraft"},
-                                {"path", (game_dir_ / "kept" / "inner").string()}});
+                                {"path", (game_dir_ / "games" / "kept" / "inner").string()}});
     other.save();
-    test::write_text(game_dir_ / "kept" / "inner" / "options.txt", "theirs");
+    test::write_text(game_dir_ / "games" / "kept" / "inner" / "options.txt", "theirs");
     test::write_text(game_dir_ / "versions" / "1.20.1" / "1.20.1.json", "{}");
 
     for (const std::string name : {"FIRST", "Versions", "Kept", "Other"}) {
         EXPECT_THROW(copy_version(first, name, "minecraft"), CopyNameRefused) << name;
     }
     EXPECT_EQ(test::read_text(game_dir_ / "first" / "options.txt"), "mine");
-    EXPECT_EQ(test::read_text(game_dir_ / "kept" / "inner" / "options.txt"), "theirs");
+    EXPECT_EQ(test::read_text(game_dir_ / "games" / "kept" / "inner" / "options.txt"), "theirs");
     EXPECT_EQ(test::read_text(game_dir_ / "versions" / "1.20.1" / "1.20.1.json"), "{}");
     EXPECT_EQ(Versions::instance().all().size(), 2u);
 }

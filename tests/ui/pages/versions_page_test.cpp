@@ -111,6 +111,35 @@ TEST(VersionsPage, DeleteAsksFirstAndNoKeepsEverything) {
     EXPECT_TRUE(harness.alerted("Version deleted."));
 }
 
+// Play once had no busy state: every click started the same check, repair or launch again, and
+// Copy and Delete stayed usable while it ran.
+TEST(VersionsPage, PlayStartsOnceAndTheRowWaitsMeanwhile) {
+    AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    harness.start();
+    auto* page = open_versions(harness);
+    auto* play = row_action(page, "modded", "action_play");
+    ASSERT_NE(play, nullptr);
+    play->click();
+    for (const char* action : {"action_play", "action_copy", "action_mods", "action_edit", "action_delete"})
+        EXPECT_FALSE(row_action(page, "modded", action)->isEnabled()) << action;
+    EXPECT_TRUE(row_action(page, "modded", "action_folder")->isEnabled());
+    EXPECT_TRUE(row_action(page, "survival", "action_play")->isEnabled());
+    play->click();
+    play->click();
+
+    // Without a profile the start ends at once with its warning; the row then comes back.
+    const std::string warning = "No profile selected";
+    ASSERT_TRUE(pump_until([&] {
+        auto* shown = qobject_cast<VersionsPage*>(harness.window->current_page());
+        auto* again = shown ? row_action(shown, "modded", "action_delete") : nullptr;
+        return harness.alerted(warning) && again && again->isEnabled();
+    }));
+    pump_until([&] { return false; }, 200);
+    const auto starts = std::count_if(harness.alerts.begin(), harness.alerts.end(),
+                                      [&](const std::string& shown) { return shown.find(warning) != std::string::npos; });
+    EXPECT_EQ(starts, 1);
+}
+
 TEST(VersionsPage, OpeningAFolderThatDoesNotExistSaysSo) {
     AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
     harness.start();
@@ -166,7 +195,7 @@ TEST(VersionsPage, CopyTakesTheFolderAlongAndRefusesAFolderThatIsTaken) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->client, "Fabric");
     EXPECT_EQ(copy->loader, "fabric-loader-0.15.11-1.20.1");
-    EXPECT_EQ(test::read_text(game_dir / "modded_two" / "saves" / "World" / "level.dat"), "world");
+    EXPECT_EQ(test::read_text(game_dir / "games" / "modded_two" / "saves" / "World" / "level.dat"), "world");
     EXPECT_TRUE(harness.alerted("Version Modded Two created."));
 }
 

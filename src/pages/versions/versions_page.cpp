@@ -13,7 +13,10 @@
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
 #include "pages/versions/version_row.h"
+#include "engine/launch/game_runs.h"
 #include "ui/background_work.h"
+#include "ui/game_run_actions.h"
+#include "ui/game_runs_watch.h"
 #include "ui/kit/el_button.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
@@ -44,6 +47,9 @@ VersionsPage::VersionsPage(PageContext& context, QWidget* parent) : QWidget(pare
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
     rebuild_versions_list();
+    // A game's start or end changes its row: play or stop, the time played.
+    auto* runs = new GameRunsWatch(this);
+    connect(runs, &GameRunsWatch::changed, this, [this] { rebuild_versions_list(); });
 }
 
 void VersionsPage::rebuild_versions_list() {
@@ -80,7 +86,10 @@ void VersionsPage::rebuild_versions_list() {
                                     .mods = [this, record] { manage_mods(record); },
                                     .open_folder = [this, record] { open_directory(record); },
                                     .edit = [this, record] { edit_version(record); },
-                                    .remove = [this, record] { delete_version(record); }});
+                                    .remove = [this, record] { delete_version(record); },
+                                    .output = [this, record] {
+                                        open_game_output(app_, record.version_id, record.name, window());
+                                    }});
         auto* holder = new QWidget;
         auto* margins = new QVBoxLayout(holder);
         margins->setContentsMargins(6, 0, 6, 4);
@@ -137,6 +146,11 @@ void VersionsPage::open_directory(const Version& record) {
 }
 
 void VersionsPage::handle_play(const Version& record, std::function<void()> finished) {
+    if (GameRuns::instance().is_running(record.version_id)) {
+        confirm_stop(app_, record.version_id, record.name);
+        finished();
+        return;
+    }
     // A start verifies and may repair the version first: a worker's job, never the window's.
     run_in_background(
         this,

@@ -66,14 +66,15 @@ std::string Game::installer_id_for(const std::optional<std::string>& client) {
 Result Game::start(Version& record) {
     if (!run_) throw std::logic_error("The game cannot start before the application is built");
     auto& runs = GameRuns::instance();
-    if (!runs.reserve(record.version_id))
-        return {false, run_->trans("game_already_running", {{"version", record.name}})};
-    // Whatever way the start ends, a reservation that did not become a run is given back.
-    struct Reservation {
+    const std::uint64_t claim = runs.reserve(record.version_id);
+    if (claim == 0) return {false, run_->trans("game_already_running", {{"version", record.name}})};
+    // Whatever way the start ends, a claim that did not become a run is given back.
+    struct Claim {
         GameRuns& runs;
         std::string key;
-        ~Reservation() { runs.release(key); }
-    } reservation{runs, record.version_id};
+        std::uint64_t claim;
+        ~Claim() { runs.release(key, claim); }
+    } held{runs, record.version_id, claim};
     run_key_ = record.version_id;
     run_name_ = record.name;
     const auto t0 = Clock::now();

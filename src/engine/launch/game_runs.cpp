@@ -45,15 +45,18 @@ GameRuns& GameRuns::instance() {
     return *runs;
 }
 
-bool GameRuns::reserve(const std::string& key) {
+std::uint64_t GameRuns::reserve(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (running_.count(key)) return false;
-    return reserved_.insert(key).second;
+    if (running_.count(key) || reserved_.count(key)) return 0;
+    const std::uint64_t claim = next_claim_++;
+    reserved_[key] = claim;
+    return claim;
 }
 
-void GameRuns::release(const std::string& key) {
+void GameRuns::release(const std::string& key, std::uint64_t claim) {
     std::lock_guard lock(mutex_);
-    reserved_.erase(key);
+    auto it = reserved_.find(key);
+    if (it != reserved_.end() && it->second == claim) reserved_.erase(it);
 }
 
 GameRun GameRuns::start(const GameRunStart& start, const std::function<int(std::function<void(GameExit)>)>& spawn) {

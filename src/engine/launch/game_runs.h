@@ -68,10 +68,12 @@ public:
 
     static GameRuns& instance();
 
-    // Claims `key` for a start; false while a game of it is starting or running.
-    bool reserve(const std::string& key);
-    // Gives up a reservation whose start failed before the game ran.
-    void release(const std::string& key);
+    // Claims `key` for a start and answers the claim's number; 0 while a game of it is starting
+    // or running.
+    std::uint64_t reserve(const std::string& key);
+    // Gives up the claim `claim` (a start that failed before its game ran). A claim that became
+    // a run, or was given up already, is left alone: the key may belong to a later start by now.
+    void release(const std::string& key, std::uint64_t claim);
     // Starts the game under the reservation of `start.version_key` through `spawn`, which gets the
     // end callback and answers the process id (or throws: the reservation then stays for the
     // caller to release). Stamps the record's last start. Returns the run.
@@ -106,7 +108,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable ended_signal_;
     std::uint64_t next_id_ = 1;
-    std::set<std::string> reserved_;
+    std::map<std::string, std::uint64_t> reserved_;
+    std::uint64_t next_claim_ = 1;
     std::map<std::string, std::shared_ptr<Entry>> running_;
     std::map<std::string, GameRunEnd> last_ends_;
     std::map<std::uint64_t, GameRunEnd> ends_by_id_;

@@ -40,7 +40,7 @@ protected:
     // Starts `script` under `key` as the launch does: reserved first, output into a run file.
     GameRun start(const std::string& key, const std::string& script, std::vector<std::string> secrets = {},
                   Versions* catalogue = nullptr) {
-        EXPECT_TRUE(GameRuns::instance().reserve(key));
+        EXPECT_NE(GameRuns::instance().reserve(key), 0u);
         const auto output = create_run_output(run_output_folder(dir.path()), key, std::chrono::system_clock::now());
         GameRunStart start{.version_key = key, .version_name = key, .game_dir = dir.path(), .output_file = output.path,
                            .secrets = std::move(secrets), .catalogue = catalogue};
@@ -57,7 +57,7 @@ protected:
 TEST_F(GameRunsTest, StopEndsTheGameAndItsChildAndIsNoError) {
     const GameRun run = start("stop_me", "sleep 600 & echo $! > child.pid; trap '' TERM; while :; do echo tick; sleep 0.1; done");
     EXPECT_TRUE(GameRuns::instance().is_running("stop_me"));
-    EXPECT_FALSE(GameRuns::instance().reserve("stop_me")) << "a running version cannot start again";
+    EXPECT_EQ(GameRuns::instance().reserve("stop_me"), 0u) << "a running version cannot start again";
     ASSERT_TRUE(eventually([&] { return test::read_text(dir / "child.pid").ends_with("\n"); }));
     const int child = std::stoi(test::read_text(dir / "child.pid"));
 

@@ -119,9 +119,14 @@ TEST_F(GameRunPage, ARunningGameShowsOnItsCardAndRowAndStopsAfterAsking) {
 TEST_F(GameRunPage, ACrashNamesItsCauseAndLeadsToTheMaskedOutput) {
     set_mode("");
     VersionsPage* versions = open_versions();
+    const auto before = GameRuns::instance().last_end("plain");
+    const std::uint64_t earlier = before ? before->run.id : 0;
     bool finished = false;
     versions->handle_play(versions->versions().front(), [&] { finished = true; });
-    ASSERT_TRUE(pump_until([&] { return finished && GameRuns::instance().last_end("plain").has_value(); }, 30000));
+    ASSERT_TRUE(pump_until([&] {
+        auto end = GameRuns::instance().last_end("plain");
+        return finished && end && end->run.id != earlier;
+    }, 30000));
     test::pump(500);
     EXPECT_EQ(shown<WarningDialog>(), nullptr) << "a normal end says nothing";
 

@@ -13,6 +13,8 @@
 #include "ui/gui_thread.h"
 #include "ui/sign_in/window_sign_in_prompts.h"
 #include "ui/card/version_card.h"
+#include "ui/game_run_actions.h"
+#include "ui/game_runs_watch.h"
 
 namespace quelt {
 
@@ -35,9 +37,16 @@ std::filesystem::path& sign_in_runner() {
 
 }  // namespace
 
-App::App(MainWindow& page, StartMode mode) : page_(page), mode_(mode) { build(); }
+App::App(MainWindow& page, StartMode mode) : page_(page), mode_(mode) {
+    game_runs_ = std::make_unique<GameRunsWatch>();
+    QObject::connect(game_runs_.get(), &GameRunsWatch::ended, [this](const GameRunEnd& end) {
+        if (App::instance() == this) show_game_end(*this, end, &page_);
+    });
+    build();
+}
 
 App::~App() {
+    game_runs_.reset();
     // The window's ports die with it; workers still running (an install, a start) must not reach them.
     if (core_) core_->detach_ports();
     // Pages hold this run as their context: they go with it, so a worker that ends later finds

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace quelt {
 
+class GameRunsWatch;
 class MainWindow;
 class VersionCard;
 
@@ -95,6 +96,8 @@ private:
     static void refresh_java(AppCore& core, JavaVersions& target);
 
     std::shared_ptr<JavaVersions> java_versions_ = std::make_shared<JavaVersions>();
+    // Tells the player when a game of this launcher ended with an error; lives across restarts.
+    std::unique_ptr<GameRunsWatch> game_runs_;
     bool update_check_scheduled_ = false;
 };
 

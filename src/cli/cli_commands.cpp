@@ -2,6 +2,7 @@
 #include "cli_commands.h"
 
 #include "account_commands.h"
+#include "launch_command.h"
 
 #include <filesystem>
 #include <map>
@@ -33,7 +34,7 @@ const std::map<std::string, Syntax>& syntax() {
         {"install-modrinth", {2, 3, "install-modrinth NAME PROJECT_ID [VERSION_ID]"}},
         {"import-curseforge", {2, 2, "import-curseforge NAME FILE"}},
         {"install-queltcraft", {1, 1, "install-queltcraft PACK"}},
-        {"launch", {1, 1, "launch NAME"}},
+        {"launch", {1, 2, "launch NAME [--wait]"}},
         {"profiles", {0, 0, "profiles"}},
         {"add-offline", {1, 1, "add-offline NAME"}},
         {"set-default", {1, 1, "set-default NAME"}},
@@ -47,12 +48,6 @@ std::string joined(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
     return out;
-}
-
-std::optional<Version> find_record(const std::string& name) {
-    auto& versions = Versions::instance();
-    if (auto record = versions.get_by_name(name)) return record;
-    return versions.get(name);
 }
 
 int list_versions(std::ostream& out) {
@@ -181,23 +176,6 @@ int install(AppCore& app, const std::vector<std::string>& args, std::ostream& ou
     return run_install(app, record, kind + " " + version, out, err);
 }
 
-int launch(AppCore& app, const std::string& name, std::ostream& out, std::ostream& err) {
-    auto record = find_record(name);
-    if (!record) {
-        err << "error: no version named '" << name << "'\n";
-        return EXIT_FAILURE_CODE;
-    }
-    try {
-        Result result = start_version(*record, app);
-        (result.status ? out : err) << (result.status ? "" : "error: ") << result.text << '\n';
-        return result.status ? EXIT_OK : EXIT_FAILURE_CODE;
-    } catch (const std::exception& e) {
-        Logger::error("Launch of " + name + " failed: " + e.what());
-        err << "error: " << e.what() << '\n';
-        return EXIT_FAILURE_CODE;
-    }
-}
-
 int add_offline(AppCore& app, const std::string& raw_name, std::ostream& out, std::ostream& err) {
     // The store refuses a name the game would refuse, and one any profile has already (a
     // signed-in account would lose its tokens), as the window does.
@@ -233,7 +211,9 @@ void print_usage(std::ostream& out) {
            "                                    install a Modrinth modpack version (default: the newest)\n"
            "  import-curseforge NAME FILE       import a CurseForge export (.zip) or a loose manifest.json\n"
            "  install-queltcraft PACK           install a pack of the QueltCraft pack server\n"
-           "  launch NAME                       start a version with the default profile\n"
+           "  launch NAME [--wait]              start a version with the default profile and print the path of\n"
+           "                                    its output file; with --wait print the game's output as it\n"
+           "                                    comes and exit with the game's exit code\n"
            "  profiles                          list profiles: name, id, type, default, token (fresh, stale, - offline)\n"
            "  add-offline NAME                  add an offline profile\n"
            "  set-default NAME                  make a profile the default\n"
@@ -274,7 +254,7 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "install-modrinth") return install_modrinth(app, command.args, out, err);
     if (name == "import-curseforge") return import_curseforge(app, command.args, out, err);
     if (name == "install-queltcraft") return install_queltcraft(app, command.args[0], out, err);
-    if (name == "launch") return launch(app, command.args[0], out, err);
+    if (name == "launch") return launch(app, command.args, out, err);
     if (name == "profiles") return list_profiles(app, out);
     if (name == "add-offline") return add_offline(app, command.args[0], out, err);
     if (name == "set-default") return set_default(app, command.args[0], out, err);

@@ -21,6 +21,8 @@
 #include "ui/kit/el_button.h"
 #include "ui/shell/alert.h"
 #include "ui/card/version_card.h"
+#include "ui/game_run_actions.h"
+#include "ui/game_runs_watch.h"
 
 namespace quelt {
 
@@ -55,11 +57,47 @@ Home::Home(PageContext& context, QWidget* parent) : QWidget(parent), app_(contex
     AppCore& core = app_.core();
     const bool enabled = queltcraft_enabled(core);
     cards_data_ = home_records(core.versions().all(), enabled);
-    for (const auto& record : cards_data_) grid_->add_card(create_card(record));
+    for (const auto& record : cards_data_) {
+        QWidget* card = create_card(record);
+        version_cards_[record.version_id] = card;
+        grid_->add_card(card);
+    }
+    auto* runs = new GameRunsWatch(this);
+    connect(runs, &GameRunsWatch::changed, this, [this](const QString& key) { refresh_card(key.toStdString()); });
     if (enabled) load_packs();
 }
 
+QWidget* Home::card_of(const std::string& version_key) const {
+    auto found = version_cards_.find(version_key);
+    return found == version_cards_.end() ? nullptr : found->second.data();
+}
+
+void Home::refresh_card(const std::string& version_key) {
+    auto found = version_cards_.find(version_key);
+    if (found == version_cards_.end() || !found->second) return;
+    auto record = app_.core().versions().get(version_key);
+    if (!record) return;
+    QWidget* fresh = create_card(*record);
+    grid_->replace_card(found->second, fresh);
+    found->second = fresh;
+}
+
 QWidget* Home::create_card(const Version& record) {
+    if (!record.is_remote && GameRuns::instance().is_running(record.version_id)) {
+        CardContent running{
+            .title = QString::fromStdString(record.name),
+            .subtitle = QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")),
+            .image = record.get_image(),
+            .action =
+                [this, key = record.version_id, name = record.name](std::function<void()> finished) {
+                    confirm_stop(app_, key, name);
+                    finished();
+                },
+            .action_icon = QStringLiteral("stop_rounded"),
+            .status = QString::fromStdString(app_.trans("game_running")),
+        };
+        return app_.version_card().create(running);
+    }
     CardContent content{
         .title = QString::fromStdString(record.name),
         .subtitle = QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")),
@@ -116,7 +154,10 @@ void Home::replace_placeholder(const std::string& pack_id, const Version& instal
     if (found == placeholder_cards_.end()) return;
     QPointer<QWidget> old = found->second;
     placeholder_cards_.erase(found);
-    if (old) grid_->replace_card(old, create_card(installed));
+    if (!old) return;
+    QWidget* fresh = create_card(installed);
+    version_cards_[installed.version_id] = fresh;
+    grid_->replace_card(old, fresh);
 }
 
 void Home::start_version(const Version& record, std::function<void()> finished) {

@@ -30,6 +30,9 @@ public:
 
     // The placeholder's card gives way to the card of the version its install made.
     void replace_placeholder(const std::string& pack_id, const Version& installed);
+    // The card of an installed version (null when it has none): while its game runs it shows so,
+    // and its action is Stop.
+    QWidget* card_of(const std::string& version_key) const;
 
 signals:
     // The background pack load ended; `added` placeholder cards joined the grid.
@@ -43,6 +46,7 @@ private:
     bool profile_ready();
 
     void start_installed(const Version& record, std::function<void()> finished);
+    void refresh_card(const std::string& version_key);
     void install_and_play(const Version& placeholder, std::function<void()> finished);
 
     PageContext& app_;
@@ -50,6 +54,8 @@ private:
     CardGrid* grid_ = nullptr;
     // The cards of pack placeholders, by pack id, for the swap once a pack is installed.
     std::map<std::string, QPointer<QWidget>> placeholder_cards_;
+    // The cards of installed versions, by version key, to show a game's start and end.
+    std::map<std::string, QPointer<QWidget>> version_cards_;
     // Only the pack-load worker touches it; shared so the worker may outlive the page.
     std::shared_ptr<std::set<std::string>> queltcraft_seen_ = std::make_shared<std::set<std::string>>();
 };

@@ -10,8 +10,13 @@ import java.util.Properties;
 import java.util.TreeSet;
 
 /**
- * Stands in for the game client in tests: records what a launch passed to it and exits.
- * Writes "fakegame-record.json" into the folder named by --gameDir (the working folder without one).
+ * Stands in for the game client in tests: records what a launch passed to it, then behaves as
+ * the word in "fakegame-mode.txt" of the game folder asks (none: prints a line and exits 0):
+ * "tokens" prints its access token in several forms, "linger" starts a child and prints a line
+ * every 100 ms until killed, "crash" writes a crash report and exits 1, "fail" prints an error
+ * line and exits 3. Writes "fakegame-record.json" into the folder named by --gameDir (the
+ * working folder without one); "linger" also writes "fakegame-pids.txt" (its own pid and its
+ * child's).
  */
 public final class FakeGame {
     private FakeGame() {}
@@ -43,6 +48,60 @@ public final class FakeGame {
         Path dir = Paths.get(gameDir);
         Files.createDirectories(dir);
         Files.write(dir.resolve("fakegame-record.json"), out.toString().getBytes(StandardCharsets.UTF_8));
+        Path modeFile = dir.resolve("fakegame-mode.txt");
+        String mode = Files.exists(modeFile) ? new String(Files.readAllBytes(modeFile), StandardCharsets.UTF_8).trim() : "";
+        behave(mode, dir, argument(args, "--accessToken"));
+    }
+
+    private static String argument(String[] args, String flag) {
+        for (int i = 0; i + 1 < args.length; i++) {
+            if (args[i].equals(flag)) return args[i + 1];
+        }
+        return "";
+    }
+
+    private static void behave(String mode, Path dir, String token) throws IOException {
+        System.out.println("[main/INFO]: Fake game started");
+        switch (mode) {
+            case "tokens":
+                System.out.println("[main/INFO]: Session token " + token + " in use");
+                System.out.println("[main/INFO]: Launch arguments: --username Player --accessToken " + token + " --version x");
+                System.err.println("[main/WARN]: Auth answer {\"access_token\": \"" + token + "\"}");
+                System.out.println("[main/INFO]: Done");
+                System.exit(0);
+                break;
+            case "linger":
+                Process child = new ProcessBuilder("sleep", "600").redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+                Files.write(dir.resolve("fakegame-pids.txt"),
+                        (ProcessHandle.current().pid() + " " + child.pid() + "\n").getBytes(StandardCharsets.UTF_8));
+                for (long tick = 0; ; tick++) {
+                    System.out.println("[main/INFO]: tick " + tick);
+                    System.out.flush();
+                    try {
+                        Thread.sleep(100);
+                    } catch (InterruptedException e) {
+                        return;
+                    }
+                }
+            case "crash":
+                System.err.println("[Render thread/ERROR]: Reported exception thrown!");
+                Path reports = dir.resolve("crash-reports");
+                Files.createDirectories(reports);
+                String report = "---- Minecraft Crash Report ----\n// Oops.\n\nTime: 2026-01-01 12:00:00\n"
+                        + "Description: Rendering overlay\n\njava.lang.IllegalStateException: Fake renderer failed\n"
+                        + "\tat quelt.fakegame.FakeGame.main(FakeGame.java:1)\n";
+                Files.write(reports.resolve("crash-" + System.nanoTime() + "-client.txt"), report.getBytes(StandardCharsets.UTF_8));
+                System.exit(1);
+                break;
+            case "fail":
+                System.out.println("[main/ERROR]: Failed to load level: disk full");
+                System.out.println("[main/INFO]: Stopping!");
+                System.exit(3);
+                break;
+            default:
+                System.exit(0);
+        }
     }
 
     private static StringBuilder field(StringBuilder out, String name, String value) {

@@ -1,6 +1,7 @@
 #include "base/process/process_spawn.h"
 
 #include <fcntl.h>
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -28,7 +29,7 @@ struct SpawnSetup {
 
 }  // namespace
 
-void spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options) {
+int spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options) {
     if (argv.empty()) throw std::system_error(std::make_error_code(std::errc::invalid_argument), "empty command");
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -53,11 +54,14 @@ void spawn_process(const std::vector<std::string>& argv, const SpawnOptions& opt
     if (error != 0)
         throw std::system_error(error, std::generic_category(),
                                 "cannot start " + argv.front() + (dir.empty() ? "" : " in " + dir));
-    std::thread([pid] {
+    std::thread([pid, on_exit = options.on_exit] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        int waited = 0;
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (waited == pid && on_exit) on_exit(status);
     }).detach();
+    return static_cast<int>(pid);
 }
 
 bool spawn_detached(const std::vector<std::string>& argv) {

@@ -3,6 +3,7 @@
 // shell: the argument list goes to the program as it is, so no path or name can turn into a
 // command. The child is reaped in the background, so no zombie is left.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,15 @@ struct SpawnOptions {
     bool close_other_files = false;      // the launcher's log, sockets and pipes stay with it
     int output_fd = -1;                  // becomes the program's standard output (-1: the launcher's)
     int error_fd = -1;                   // becomes the program's standard error (-1: the launcher's)
+    // Called once on the reaper thread with the wait status (as waitpid gives it) when the program
+    // has ended. It may run before spawn_process returns; the launcher's exit skips it.
+    std::function<void(int wait_status)> on_exit;
 };
 
-// Starts `argv[0]` (searched in PATH when it holds no "/") and returns once it runs. Throws
+// Starts `argv[0]` (searched in PATH when it holds no "/") and returns its process id once it
+// runs. With new_session the id is also that of its own process group. Throws
 // std::system_error naming the program when it or the folder cannot be used.
-void spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options = {});
+int spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 
 // The same for callers that only need to know whether it started.
 bool spawn_detached(const std::vector<std::string>& argv);

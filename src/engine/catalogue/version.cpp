@@ -27,6 +27,14 @@ std::string text_or(const json& data, const char* field, const std::string& fall
 
 json nullable(const std::optional<std::string>& value) { return value ? json(*value) : json(nullptr); }
 
+std::optional<std::int64_t> whole_seconds(const json& data, const char* field) {
+    auto it = data.find(field);
+    if (it == data.end() || !it->is_number()) return std::nullopt;
+    const double value = it->get<double>();
+    if (!(value >= 0) || value > 1e15) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
 struct DefaultImage {
     std::mutex mutex;
     std::optional<std::string> path;
@@ -56,6 +64,8 @@ Version::Version(const std::string& key, const json& source) {
     auto stored_options = data.find("options");
     options = stored_options != data.end() && stored_options->is_object() ? *stored_options : json::object();
     image = optional_text(data, "image");
+    time_played = whole_seconds(data, Versions::TIME_PLAYED);
+    last_played = whole_seconds(data, Versions::LAST_PLAYED);
     if (!options.contains("gpuMode")) options["gpuMode"] = "dgpu";
 }
 
@@ -145,6 +155,8 @@ json Version::to_dict() const {
     dict["force_update"] = force_update;
     dict["options"] = options;
     dict["image"] = nullable(image);
+    if (time_played) dict[Versions::TIME_PLAYED] = *time_played;
+    if (last_played) dict[Versions::LAST_PLAYED] = *last_played;
     return dict;
 }
 

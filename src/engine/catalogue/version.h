@@ -3,6 +3,7 @@
 // version, game folder and launch options. Build it from a catalogue key and record, change its
 // fields, then save() it into the catalogue (Versions). Installing and starting one is the launch's
 // business (engine/launch/version_actions.h).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     bool force_update = false;
     json options;
     std::optional<std::string> image;
+    // Seconds played in all finished runs, and the last start (seconds since the epoch). Kept by
+    // the launch (Versions::add_time_played, mark_play_started); a save never changes them.
+    std::optional<std::int64_t> time_played;
+    std::optional<std::int64_t> last_played;
 
     // Whether the record came from the catalogue (or has been saved into it). A record that did
     // not may not take a key that another record holds. Never saved.
@@ -48,7 +53,7 @@ public:
     void mark_integrity_check(std::optional<double> timestamp = std::nullopt);
     // `image`, or the shipped default picture, or no value when neither exists.
     std::optional<std::string> get_image() const;
-    // The ten stored members in file order, absent ones as null.
+    // The ten stored members in file order, absent ones as null, then the play times when known.
     json to_dict() const;
     // Adds the record to the catalogue; afterwards it counts as the catalogue's own.
     void save();

@@ -148,9 +148,41 @@ void Versions::add(const Version& record) {
         if (auto it = content.find(record.version_id); it != content.end())
             throw VersionKeyTaken(record.version_id, name_of(*it, record.version_id));
     }
-    content[record.version_id] = record.to_dict();
+    json member = record.to_dict();
+    // The play times are the launch's to keep: a record read before a run ended must not take
+    // them back.
+    member.erase(TIME_PLAYED);
+    member.erase(LAST_PLAYED);
+    if (auto it = content.find(record.version_id); it != content.end() && it->is_object()) {
+        for (const char* field : {TIME_PLAYED, LAST_PLAYED})
+            if (auto stored = it->find(field); stored != it->end()) member[field] = *stored;
+    }
+    content[record.version_id] = std::move(member);
     write_file_object(content);
     adopt_file_object(content);
+}
+
+void Versions::change_stored_member(const std::string& key, const std::function<void(json&)>& change) {
+    std::lock_guard lock(mutex_);
+    fs::FileLock file_lock(file_);
+    json content = read_file_object();
+    auto it = content.find(key);
+    if (it == content.end() || !it->is_object()) return;
+    change(*it);
+    write_file_object(content);
+    adopt_file_object(content);
+}
+
+void Versions::mark_play_started(const std::string& key, std::int64_t epoch_seconds) {
+    change_stored_member(key, [&](json& member) { member[LAST_PLAYED] = epoch_seconds; });
+}
+
+void Versions::add_time_played(const std::string& key, std::int64_t seconds) {
+    change_stored_member(key, [&](json& member) {
+        auto stored = member.find(TIME_PLAYED);
+        const std::int64_t before = stored != member.end() && stored->is_number() ? stored->get<std::int64_t>() : 0;
+        member[TIME_PLAYED] = std::max<std::int64_t>(0, before) + std::max<std::int64_t>(0, seconds);
+    });
 }
 
 Versions::Removal Versions::remove(const std::string& key) {

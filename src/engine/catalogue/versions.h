@@ -2,7 +2,9 @@
 // The catalogue of the user's game versions, kept in "versions.json" in the game folder. There
 // is one per application run: take it with Versions::instance(); the application calls
 // reset_instance() before a restart so the next instance() reads the game folder then in force.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +33,9 @@ private:
 class Versions {
 public:
     static constexpr const char* FILE_NAME = "versions.json";
+    // Members a record has once it was played; files of older launchers lack them.
+    static constexpr const char* TIME_PLAYED = "time_played";
+    static constexpr const char* LAST_PLAYED = "last_played";
 
     // The one catalogue, built over the current game folder on first use.
     static Versions& instance();
@@ -56,6 +61,10 @@ public:
     // Throws VersionKeyTaken when `record` is new and its key is already taken; checked before an
     // install starts, so nothing is fetched for a record that could not be saved.
     void check_key_free(const Version& record) const;
+    // The play times change only here, each under the file's lock on the record as the file holds
+    // it (add() keeps them as they are in the file). An unknown key changes nothing.
+    void mark_play_started(const std::string& key, std::int64_t epoch_seconds);
+    void add_time_played(const std::string& key, std::int64_t seconds);
     struct Removal {
         bool removed = false;  // a record was found and dropped
         // Its game folder, when that is still there: deleting it failed, or it is not a version
@@ -77,6 +86,7 @@ private:
     json read_file_object() const;
     void write_file_object(const json& content) const;
     void adopt_file_object(const json& content);
+    void change_stored_member(const std::string& key, const std::function<void(json&)>& change);
     bool is_removable_folder(const std::filesystem::path& folder) const;
     // The folder that stayed, if any.
     std::optional<std::filesystem::path> delete_folder_of(const Version& record) const;

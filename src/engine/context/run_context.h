@@ -3,6 +3,7 @@
 // in. The hub implements it and hands it down through constructors and the installer registry;
 // code given none (tests, tools) goes on with the log as its only listener.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,9 +35,10 @@ public:
     virtual std::optional<json> get_default_profile_data() const = 0;
     // The player went on without the internet: nothing reaches for the network by itself.
     virtual bool is_offline() const = 0;
-    // Closes the window once `delay` has passed, when a run with a window is live then. Returns at
-    // once, so a caller that finishes meanwhile leaves nothing dangling.
-    virtual void stop_after(std::chrono::seconds delay) = 0;
+    // Closes the window once `delay` has passed, when a run with a window is live then and
+    // `still_wanted` (asked then, with that run) does not say no. Returns at once, so a caller
+    // that finishes meanwhile leaves nothing dangling.
+    virtual void stop_after(std::chrono::seconds delay, std::function<bool(RunContext&)> still_wanted = {}) = 0;
 };
 
 }  // namespace quelt

@@ -1,5 +1,7 @@
 #include "engine/launch/game.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -7,6 +9,9 @@
 
 #include "engine/context/run_context.h"
 #include "engine/launch/game_process.h"
+#include "engine/launch/game_runs.h"
+#include "engine/launch/run_output.h"
+#include "engine/catalogue/versions.h"
 #include "engine/launch/gpu_preference.h"
 #include "engine/launch/launch_options.h"
 #include "engine/install/integrity_checker.h"
@@ -61,6 +66,18 @@ std::string Game::installer_id_for(const std::optional<std::string>& client) {
 
 Result Game::start(Version& record) {
     if (!run_) throw std::logic_error("The game cannot start before the application is built");
+    auto& runs = GameRuns::instance();
+    const std::uint64_t claim = runs.reserve(record.version_id);
+    if (claim == 0) return {false, run_->trans("game_already_running", {{"version", record.name}})};
+    // Whatever way the start ends, a claim that did not become a run is given back.
+    struct Claim {
+        GameRuns& runs;
+        std::string key;
+        std::uint64_t claim;
+        ~Claim() { runs.release(key, claim); }
+    } held{runs, record.version_id, claim};
+    run_key_ = record.version_id;
+    run_name_ = record.name;
     const auto t0 = Clock::now();
     auto profile = run_->get_default_profile_data();
     const auto t1 = Clock::now();
@@ -114,6 +131,7 @@ bool Game::verify(Version& record) {
 }
 
 bool Game::start_process(const std::string& launch_version, const std::string& mc_version, const json& options) {
+    std::uint64_t run_id = 0;
     try {
         const bool quick_play = uses_quick_play(mc_version);
         auto normalised = normalize_server(options, !quick_play);
@@ -131,8 +149,9 @@ bool Game::start_process(const std::string& launch_version, const std::string& m
         std::string game_directory = options.value("gameDirectory", json(nullptr)).is_string()
                                          ? options["gameDirectory"].get<std::string>()
                                          : std::string();
+        const std::filesystem::path working_dir = game_directory.empty() ? mc_dir_ : std::filesystem::path(game_directory);
         try {
-            start_detached_process(command, game_directory.empty() ? mc_dir_ : std::filesystem::path(game_directory));
+            run_id = start_run(run_key_.empty() ? launch_version : run_key_, command, working_dir, options);
         } catch (const std::exception& e) {
             Logger::error("Failed to start Minecraft process: " + describe(e));
             return false;
@@ -143,9 +162,42 @@ bool Game::start_process(const std::string& launch_version, const std::string& m
         return false;
     }
 
-    if (run_ && run_->config().get_text("close_launcher_on_game", "no") == "yes")
-        run_->stop_after(std::chrono::seconds(CLOSE_LAUNCHER_DELAY_SEC));
+    if (run_ && run_->config().get_text("close_launcher_on_game", "no") == "yes") {
+        // A game that already ended with an error keeps the launcher open, to say why.
+        run_->stop_after(std::chrono::seconds(CLOSE_LAUNCHER_DELAY_SEC), [run_id](RunContext& live) {
+            auto end = GameRuns::instance().end_of(run_id);
+            if (!end || !end->failed()) return true;
+            live.alert().show_alert(live.trans("launcher_stays_open_game_error"));
+            return false;
+        });
+    }
     return true;
+}
+
+std::uint64_t Game::start_run(const std::string& key, const std::vector<std::string>& command,
+                              const std::filesystem::path& working_dir, const json& options) {
+    const auto now = std::chrono::system_clock::now();
+    RunOutputFile output = create_run_output(run_output_folder(mc_dir_), UtilService::normalize_string(key), now);
+    GameRunStart start{.version_key = key,
+                       .version_name = run_name_.empty() ? key : run_name_,
+                       .game_dir = working_dir,
+                       .output_file = output.path,
+                       .secrets = {},
+                       .catalogue = nullptr};
+    if (auto token = options.find("token"); token != options.end() && token->is_string())
+        start.secrets.push_back(token->get<std::string>());
+    if (!run_key_.empty()) start.catalogue = &Versions::instance();
+    Logger::info("Game output of " + key + ": " + output.path.string());
+    try {
+        GameRun run = GameRuns::instance().start(start, [&](std::function<void(GameExit)> on_exit) {
+            return start_game_process(command, working_dir, {.output_fd = output.fd, .on_exit = std::move(on_exit)});
+        });
+        ::close(output.fd);
+        return run.id;
+    } catch (...) {
+        ::close(output.fd);
+        throw;
+    }
 }
 
 }  // namespace quelt

@@ -1,13 +1,18 @@
 #include "engine/launch/game_process.h"
 
-#include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
+#include <tuple>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "base/process/process_spawn.h"
+#include <signal.h>
+#include <sys/wait.h>
+
 #include "base/log/logger.h"
+#include "base/process/process_spawn.h"
 #endif
 
 namespace quelt {
@@ -44,7 +49,8 @@ std::wstring quoted(const std::wstring& arg) {
 
 }  // namespace
 
-void start_detached_process(const std::vector<std::string>& command, const std::filesystem::path& working_dir) {
+int start_game_process(const std::vector<std::string>& command, const std::filesystem::path& working_dir,
+                       const GameProcessOptions& options) {
     if (command.empty()) throw std::system_error(std::make_error_code(std::errc::invalid_argument), "empty command");
     std::wstring line;
     for (const auto& arg : command) line += (line.empty() ? L"" : L" ") + quoted(widen(arg));
@@ -52,22 +58,65 @@ void start_detached_process(const std::vector<std::string>& command, const std::
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     std::wstring program = widen(command.front());
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | DETACHED_PROCESS,
-                        nullptr, working_dir.wstring().c_str(), &startup, &info))
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr,
+                        working_dir.wstring().c_str(), &startup, &info))
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "cannot start " + command.front());
     CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    const int pid = static_cast<int>(info.dwProcessId);
+    std::thread([process = info.hProcess, on_exit = options.on_exit] {
+        WaitForSingleObject(process, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        if (on_exit) on_exit({static_cast<int>(code), 0});
+    }).detach();
+    return pid;
+}
+
+bool stop_process_group(int group, std::chrono::milliseconds) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(group));
+    if (!process) return false;
+    const bool ended = TerminateProcess(process, 1);
+    CloseHandle(process);
+    return ended;
 }
 
 #else
 
-void start_detached_process(const std::vector<std::string>& command, const std::filesystem::path& working_dir) {
-    // Not the pipes that turn the launcher's own output into log records: the game prints a lot,
-    // which would push the launcher's records out of the rotated log, and once the launcher exits
-    // nobody would read those pipes any more.
-    const auto [output, error] = Logger::streams_before_capture();
-    spawn_process(command, {.working_dir = working_dir, .new_session = true, .quiet_input = true,
-                            .close_other_files = true, .output_fd = output, .error_fd = error});
+int start_game_process(const std::vector<std::string>& command, const std::filesystem::path& working_dir,
+                       const GameProcessOptions& options) {
+    int output = options.output_fd, error = options.output_fd;
+    // Without a file of its own: not the pipes that turn the launcher's own output into log
+    // records, which nobody reads once the launcher has exited.
+    if (output < 0) std::tie(output, error) = Logger::streams_before_capture();
+    SpawnOptions spawn{.working_dir = working_dir, .new_session = true, .quiet_input = true,
+                       .close_other_files = true, .output_fd = output, .error_fd = error, .on_exit = {}};
+    if (options.on_exit) {
+        spawn.on_exit = [on_exit = options.on_exit](int status) {
+            if (WIFSIGNALED(status)) {
+                on_exit({128 + WTERMSIG(status), WTERMSIG(status)});
+            } else {
+                on_exit({WIFEXITED(status) ? WEXITSTATUS(status) : 0, 0});
+            }
+        };
+    }
+    return spawn_process(command, spawn);
+}
+
+bool stop_process_group(int group, std::chrono::milliseconds grace) {
+    if (group <= 1 || ::killpg(group, SIGTERM) != 0) return false;
+    // A game that ignores the polite request, or leaves helpers behind, is ended for good once
+    // the grace is over; the wait stops early when the whole group is gone.
+    std::thread([group, grace] {
+        constexpr auto STEP = std::chrono::milliseconds(100);
+        for (auto waited = std::chrono::milliseconds(0); waited < grace; waited += STEP) {
+            if (::killpg(group, 0) != 0) return;
+            std::this_thread::sleep_for(STEP);
+        }
+        ::killpg(group, SIGKILL);
+    }).detach();
+    return true;
 }
 
 #endif

@@ -79,10 +79,11 @@ void InstallSlot::release() {
 
 void AppCore::stop() { ports_->stop(); }
 
-void AppCore::stop_after(std::chrono::seconds delay) {
-    std::thread([delay] {
+void AppCore::stop_after(std::chrono::seconds delay, std::function<bool(RunContext&)> still_wanted) {
+    std::thread([delay, still_wanted = std::move(still_wanted)] {
         std::this_thread::sleep_for(delay);
-        if (auto* app = AppCore::instance()) app->stop();
+        auto* app = AppCore::instance();
+        if (app && (!still_wanted || still_wanted(*app))) app->stop();
     }).detach();
 }
 

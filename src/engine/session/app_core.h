@@ -76,7 +76,7 @@ public:
     void stop();
     // The hub is taken again after the wait: one rebuilt or gone meanwhile is not reached through
     // this one's address.
-    void stop_after(std::chrono::seconds delay) override;
+    void stop_after(std::chrono::seconds delay, std::function<bool(RunContext&)> still_wanted = {}) override;
 
     // The default profile with a usable token (a Microsoft account's tokens are refreshed first
     // when they are about to expire: this may reach the network), or no value.

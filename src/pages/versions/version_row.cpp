@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/launch/game_runs.h"
+#include "pages/versions/version_run_line.h"
 #include "ui/card/card_picture.h"
 #include "ui/kit/floating_action.h"
 #include "ui/page_context.h"
@@ -46,6 +48,8 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
     texts->addStretch();
     texts->addWidget(name);
     texts->addWidget(kind);
+    const bool running = GameRuns::instance().is_running(record.version_id);
+    if (auto* run_line = make_version_run_line(context, record, running, this)) texts->addWidget(run_line);
     texts->addStretch();
     row->addLayout(texts, 1);
 
@@ -59,7 +63,9 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
         std::function<void()> on_click;
     };
     const RowAction made[] = {
-        {"play_arrow_rounded", "play", "action_play", actions.play},
+        running ? RowAction{"stop_rounded", "stop_game", "action_play", actions.play}
+                : RowAction{"play_arrow_rounded", "play", "action_play", actions.play},
+        {"article", "game_output", "action_output", actions.output},
         {"content_copy", "copy", "action_copy", actions.copy},
         {"extension", "manage_mods", "action_mods", actions.mods},
         {"folder", "open_directory", "action_folder", actions.open_folder},
@@ -67,6 +73,7 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
         {"delete", "delete", "action_delete", actions.remove},
     };
     for (const auto& action : made) {
+        if (!action.on_click) continue;
         auto* button = FloatingAction::create({.key = QString::fromLatin1(action.name),
                                                .icon = QString::fromLatin1(action.icon),
                                                .on_click = action.on_click,

@@ -1,6 +1,7 @@
 #pragma once
-// One row of the versions page: the version's picture, name and kind at the left, its six
-// actions at the right. The page hands in what each action does.
+// One row of the versions page: the version's picture, name, kind and play state at the left,
+// its actions at the right (play becomes stop while the version's game runs). The page hands
+// in what each action does.
 #include <QFrame>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ class PageContext;
 
 struct VersionRowActions {
     std::function<void()> play, copy, mods, open_folder, edit, remove;
+    std::function<void()> output = {};
 };
 
 class VersionRow : public QFrame {

@@ -14,7 +14,10 @@
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
 #include "pages/versions/version_row.h"
+#include "engine/launch/game_runs.h"
 #include "ui/background_work.h"
+#include "ui/game_run_actions.h"
+#include "ui/game_runs_watch.h"
 #include "ui/kit/el_button.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
@@ -48,6 +51,9 @@ VersionsPage::VersionsPage(PageContext& context, QWidget* parent) : QWidget(pare
     busy_poll_->setInterval(250);
     connect(busy_poll_, &QTimer::timeout, this, [this] { refresh_busy_rows(); });
     rebuild_versions_list();
+    // A game's start or end changes its row: play or stop, the time played.
+    auto* runs = new GameRunsWatch(this);
+    connect(runs, &GameRunsWatch::changed, this, [this] { rebuild_versions_list(); });
 }
 
 void VersionsPage::refresh_busy_rows() {
@@ -95,7 +101,10 @@ void VersionsPage::rebuild_versions_list() {
                                     .mods = [this, record] { manage_mods(record); },
                                     .open_folder = [this, record] { open_directory(record); },
                                     .edit = [this, record] { edit_version(record); },
-                                    .remove = [this, record] { delete_version(record); }});
+                                    .remove = [this, record] { delete_version(record); },
+                                    .output = [this, record] {
+                                        open_game_output(app_, record.version_id, record.name, window());
+                                    }});
         auto* holder = new QWidget;
         auto* margins = new QVBoxLayout(holder);
         margins->setContentsMargins(6, 0, 6, 4);
@@ -174,6 +183,11 @@ void VersionsPage::open_directory(const Version& record) {
 }
 
 void VersionsPage::handle_play(const Version& record, std::function<void()> finished) {
+    if (GameRuns::instance().is_running(record.version_id)) {
+        confirm_stop(app_, record.version_id, record.name);
+        finished();
+        return;
+    }
     // One start per version at a time: repeated clicks would check, repair or launch it again.
     auto job = version_jobs().try_claim(record.version_id);
     if (!job) {

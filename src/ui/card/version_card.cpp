@@ -66,6 +66,15 @@ QWidget* VersionCard::create(const CardContent& content) {
     column->setSpacing(static_cast<int>(Theme::number("spacing_none")));
     column->addWidget(make_title(content.title, body));
     if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
+    if (!content.status.isEmpty()) {
+        auto* status = new QLabel(content.status, body);
+        status->setObjectName(QStringLiteral("card_status"));
+        status->setTextFormat(Qt::PlainText);
+        status->setAlignment(Qt::AlignCenter);
+        status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
+                                  .arg(css(Theme::color("primary"))));
+        column->addWidget(status);
+    }
 
     auto is_loading = [this](const QWidget* area) { return loading_containers_.count(area) > 0; };
     auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body);

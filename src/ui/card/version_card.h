@@ -25,6 +25,8 @@ struct CardContent {
     CardAction action = {};
     QString action_icon = QStringLiteral("play_arrow_rounded");
     bool show_badge = true;
+    // A short state under the badge ("Running"); none when empty.
+    QString status = {};
 };
 
 class VersionCard : public QObject {

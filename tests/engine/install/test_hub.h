@@ -42,8 +42,12 @@ struct RecordingProgress : ProgressSink {
 };
 
 struct RecordingNotifier : Notifier {
+    std::mutex mutex;
     std::vector<std::pair<std::string, bool>> alerts;
-    void show_alert(const std::string& message, bool is_warning) override { alerts.emplace_back(message, is_warning); }
+    void show_alert(const std::string& message, bool is_warning) override {
+        std::lock_guard lock(mutex);
+        alerts.emplace_back(message, is_warning);
+    }
     void show_confirm(const std::string&, const std::string&, std::function<void(bool)> callback) override {
         if (callback) callback(false);
     }
@@ -51,12 +55,12 @@ struct RecordingNotifier : Notifier {
 
 class TestHub {
 public:
-    TestHub() {
+    explicit TestHub(WindowControl* window = nullptr) {
         if (const char* old = std::getenv("QVR_APP_BASE")) saved_ = old;
         ::setenv("QVR_APP_BASE", base_.path().c_str(), 1);
         Logger::setup_for_places({base_.path()});
         UtilService::instance().set_resource_dir(std::filesystem::path(QUELT_ASSETS_DIR).parent_path());
-        app_.emplace(AppPorts{&progress, &alert, nullptr, nullptr});
+        app_.emplace(AppPorts{&progress, &alert, nullptr, window});
     }
     ~TestHub() {
         app_.reset();

@@ -27,7 +27,7 @@ TEST(GameOutput, ChildRoleLauncherWithCapturedStreams) {
     if (folder == nullptr) GTEST_SKIP() << "runs as the child of GameOutput.GoesWhereTheLauncherWroteBeforeCapture";
     Logger::setup_for_places({folder});
     Logger::capture_standard_streams();
-    start_detached_process({"/bin/sh", "-c", "echo game-says-hello; echo game-complains >&2"}, folder);
+    start_game_process({"/bin/sh", "-c", "echo game-says-hello; echo game-complains >&2"}, folder);
     std::printf("launcher-line\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -18,15 +18,15 @@ std::string wait_for_file(const std::filesystem::path& file) {
 
 TEST(GameProcess, RunsInItsFolderWithArgumentsTakenLiterally) {
     test::TempDir dir;
-    start_detached_process({"/bin/sh", "-c", "pwd > out.txt; printf '%s' \"$1\" >> out.txt", "sh", "a b; rm -rf /"}, dir.path());
+    start_game_process({"/bin/sh", "-c", "pwd > out.txt; printf '%s' \"$1\" >> out.txt", "sh", "a b; rm -rf /"}, dir.path());
     EXPECT_EQ(wait_for_file(dir / "out.txt"), dir.path().string() + "\na b; rm -rf /");
 }
 
 TEST(GameProcess, AProgramOrFolderThatCannotBeUsedIsAnError) {
     test::TempDir dir;
-    EXPECT_THROW(start_detached_process({(dir / "no-java").string()}, dir.path()), std::system_error);
-    EXPECT_THROW(start_detached_process({"/bin/true"}, dir / "missing"), std::system_error);
-    EXPECT_THROW(start_detached_process({}, dir.path()), std::system_error);
+    EXPECT_THROW(start_game_process({(dir / "no-java").string()}, dir.path()), std::system_error);
+    EXPECT_THROW(start_game_process({"/bin/true"}, dir / "missing"), std::system_error);
+    EXPECT_THROW(start_game_process({}, dir.path()), std::system_error);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ struct ModTarget {
     std::optional<std::string> loader;
 };
 
-// Throws ModInstallError (NoCompatibleVersion, NoFile) or ModrinthError.
+// Throws ModInstallError (NoCompatibleVersion, NoFile; Failed when the required mods nest deeper
+// than 8 levels, number more than 64 or take more than 150 look-ups) or ModrinthError.
 ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,
                                 const std::vector<ModEntry>& installed, const std::filesystem::path& mods_dir);
 

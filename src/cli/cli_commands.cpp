@@ -16,6 +16,7 @@
 #include "base/log/logger.h"
 #include "engine/settings/profiles.h"
 #include "engine/launch/version_actions.h"
+#include "engine/views/pack_import_rules.h"
 
 namespace quelt::cli {
 
@@ -96,29 +97,31 @@ int install_modrinth(AppCore& app, const std::vector<std::string>& args, std::os
     const std::string name = trim_whitespace(args[0]);
     const std::string project = trim_whitespace(args[1]);
     std::string version_id = args.size() > 2 ? trim_whitespace(args[2]) : "";
-    if (!name_is_free(app, name, err)) return EXIT_FAILURE_CODE;
-    json image;
+    json versions;
+    std::string icon_url;
     try {
-        if (version_id.empty()) {
-            const json latest = ModrinthAPI::get_latest_version(project);
-            if (!latest.is_object() || !latest.value("id", json()).is_string()) {
-                err << "error: the Modrinth project " << project << " has no versions\n";
-                return EXIT_FAILURE_CODE;
-            }
-            version_id = latest["id"].get<std::string>();
-        }
-        image = ModrinthAPI::get_modpack(project).value("icon_url", json());
+        versions = ModrinthAPI::get_versions(project);
+        icon_url = text_member(ModrinthAPI::get_modpack(project), "icon_url");
     } catch (const std::exception& e) {
         Logger::error("Modrinth look-up for " + project + " failed: " + e.what());
         err << "error: " << e.what() << '\n';
         return EXIT_FAILURE_CODE;
     }
-    // As the modpack dialog builds it: keyed by the project, named by the user.
-    Version record(project, {{"id", project}, {"name", name}, {"version", version_id}, {"client", "modrinth"}, {"image", image}});
-    if (Versions::instance().get(record.version_id)) {
-        err << "error: the Modrinth project " << project << " is already installed\n";
+    const auto options = pack_version_options(versions);
+    if (options.empty()) {
+        err << "error: the Modrinth project " << project << " has no versions\n";
         return EXIT_FAILURE_CODE;
     }
+    if (version_id.empty()) version_id = options.front().key;  // the newest
+    // The modpack dialog's own checks and record: keyed by the user's name, the project in `id`.
+    if (const auto refusal = modrinth_install_refusal(name, Versions::instance().all(), versions, version_id)) {
+        err << "error: " << app.trans(*refusal, {{"name", name}}) << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    json chosen;
+    for (const auto& version : versions)
+        if (text_member(version, "id") == version_id) chosen = version;
+    Version record = modrinth_pack_record(name, chosen, icon_url);
     return run_install(app, record, "Modrinth pack " + project + " / " + version_id, out, err);
 }
 

@@ -2,6 +2,9 @@
 // base folder, installing from the loopback mirror and launching the fake game.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "base/endpoints.h"
 #include "cli_runner.h"
 #include "engine/packs/pack_mirror.h"
@@ -37,7 +40,7 @@ TEST(PackCommands, EachSourceInstallsFromTheCommandLineAndAPackLaunches) {
     const std::string forge = w.mirror.loaders.forge_pinned.launch_id;
     const std::string listed = w.cli({"versions"}).out;
     for (const std::string& line : {"quelt_test\tquelt-test\tQueltCraft\t1.20.1\t" + fabric,
-                                   "qpack001\tQuelt MR\tFabric\t1.20.1\t" + fabric,
+                                   "quelt_mr\tQuelt MR\tFabric\t1.20.1\t" + fabric,
                                    "quelt_cf\tQuelt CF\tForge\t1.20.1\t" + forge})
         EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
 
@@ -46,6 +49,33 @@ TEST(PackCommands, EachSourceInstallsFromTheCommandLineAndAPackLaunches) {
     json record = wait_for_record(w.mc() / "games" / "quelt_test" / "fakegame-record.json");
     ASSERT_TRUE(record.is_object()) << "the game did not start";
     EXPECT_EQ(record["properties"].value("quelt.loader.mainClass", ""), w.mirror.loaders.fabric_pinned.main_class);
+
+    // Keyed by the name, as the modpack dialog keys it: the same pack again under another name.
+    auto again = w.cli({"install-modrinth", "Quelt MR 2", w.mirror.pack.modrinth_pack_id});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(w.cli({"versions"}).out.find("quelt_mr_2\tQuelt MR 2\tFabric"), std::string::npos);
+}
+
+TEST(PackCommands, APackWhoseModCannotBeFetchedIsNotLaunched) {
+    PackCli w;
+    ASSERT_EQ(w.cli({"add-offline", "Steve"}).code, 0);
+    ASSERT_EQ(w.cli({"set-default", "Steve"}).code, 0);
+    ASSERT_EQ(w.cli({"install-queltcraft", "quelt-test"}).code, 0);
+    // The server now lists a third mod it answers with 404.
+    auto& files = w.mirror.pack.pack_files["quelt-test"];
+    json gone = files[0];
+    gone["name"] = "quelt-gone-1.0.0.jar";
+    gone["download_url"] = w.mirror.pack.base_url + "/queltcraft/files/quelt-test/quelt-gone-1.0.0.jar";
+    files.push_back(gone);
+
+    auto launched = w.cli({"launch", "quelt-test"});
+    EXPECT_EQ(launched.code, 1) << launched.out;
+    EXPECT_NE(launched.err.find("quelt-gone-1.0.0.jar"), std::string::npos) << launched.err;
+    EXPECT_EQ(launched.err.find("up to date"), std::string::npos) << launched.err;
+    const stdfs::path game_dir = w.mc() / "games" / "quelt_test";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(stdfs::exists(game_dir / "fakegame-record.json")) << "the game started with a mod missing";
+    EXPECT_TRUE(stdfs::exists(game_dir / "mods" / "quelt-gamma-1.0.0.jar"));
 }
 
 TEST(PackCommands, BadSourcesAndUsageFailClearly) {

@@ -35,6 +35,11 @@ std::optional<std::filesystem::path> confined_path(const std::filesystem::path& 
 
 bool resolves_inside(const std::filesystem::path& root, const std::filesystem::path& path) {
     std::error_code error;
+    return resolves_inside(root, path, error);
+}
+
+bool resolves_inside(const std::filesystem::path& root, const std::filesystem::path& path, std::error_code& error) {
+    error.clear();
     auto base = std::filesystem::weakly_canonical(root, error);
     if (error) return false;
     auto target = std::filesystem::weakly_canonical(path, error);

@@ -19,5 +19,8 @@ std::optional<std::filesystem::path> confined_path(const std::filesystem::path& 
 // True when `path`, with symbolic links resolved as far as they exist, lies inside `root`.
 // Catches a link planted in the folder that would carry a write elsewhere.
 bool resolves_inside(const std::filesystem::path& root, const std::filesystem::path& path);
+// The same, telling apart a path that leads elsewhere (false, `error` clear) from one that cannot
+// be resolved at all, such as a name too long for the file system (false, `error` set).
+bool resolves_inside(const std::filesystem::path& root, const std::filesystem::path& path, std::error_code& error);
 
 }  // namespace quelt::fs

@@ -112,7 +112,11 @@ ExtractReport extract_zip(const std::filesystem::path& archive_path, const std::
         }
         auto path = *confined_path(target, relative);
         bool directory = relative.back() == '/' || path == target;
-        if (!resolves_inside(target, path)) {
+        std::error_code unresolved;
+        if (!resolves_inside(target, path, unresolved)) {
+            // A member that cannot be placed at all (a name too long for the file system) is a
+            // pack that cannot be installed whole, not a hostile member to pass over.
+            if (unresolved) throw ZipError("Cannot unpack archive member " + name + ": " + unresolved.message());
             report.skipped.push_back({name, "leads outside the folder through a link"});
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's one way to unpack a zip archive (natives, modpacks, imports). Every member is
-// kept inside the target folder; unsafe members are skipped and reported, never written.
+// kept inside the target folder; unsafe members are skipped and reported, never written, and a
+// member that cannot be placed at all fails the whole extraction.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,7 +41,8 @@ struct ExtractReport {
 
 // Unpacks `archive` into `target` (created if missing). Each file is written to a temporary
 // sibling and renamed into place. Throws ZipError when the archive cannot be read, a member is
-// damaged, a member cannot be written (a name used both as a file and as a folder, a full disk)
+// damaged, a member cannot be placed or written (a name too long for the file system, a name used
+// both as a file and as a folder, a full disk)
 // or the files would pass `max_total_bytes`; files written before that stay, and no partial file
 // is left.
 ExtractReport extract_zip(const std::filesystem::path& archive, const std::filesystem::path& target,

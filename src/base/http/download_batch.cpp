@@ -110,7 +110,7 @@ public:
 
     DownloadSummary run() {
         for (size_t index = 0; index < items_.size(); ++index) {
-            if (options_.skip_existing && destination_matches(items_[index], options_.verify_existing_sha1)) {
+            if (options_.skip_existing && destination_matches(items_[index], options_.verify_existing_sha1, options_.digests)) {
                 settle(index, DownloadOutcome::Skipped, {});
             } else {
                 ready_.push_back(index);

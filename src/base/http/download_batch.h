@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/errors/error_kind.h"
+#include "base/fs/digest_cache.h"
 #include "base/http/http_client.h"
 
 namespace quelt::http {
@@ -71,6 +72,7 @@ struct DownloadOptions {
     double retry_delay = 0.2;    // seconds before the first retry of an item, doubled after that
     bool skip_existing = true;
     bool verify_existing_sha1 = true;  // hash present files when a digest is known
+    fs::DigestCache* digests = nullptr;  // when set, present files' SHA-1 come through it
     std::optional<double> connect_timeout = {};  // none: http::default_timeout()
     std::optional<double> idle_timeout = {};     // none: http::default_timeout()
     Pairs headers = {};  // sent with every request ("User-Agent" here replaces the default)
@@ -98,7 +100,8 @@ struct DownloadSummary {
 DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options = {});
 
 // True when `item.destination` already holds a file the item would accept: it exists, has the
-// expected size when one is known and, with `verify_sha1`, has the digests the item names.
-bool destination_matches(const DownloadItem& item, bool verify_sha1);
+// expected size when one is known and, with `verify_sha1`, has the digests the item names (its
+// SHA-1 through `digests` when given, so an unchanged file is not read again).
+bool destination_matches(const DownloadItem& item, bool verify_sha1, fs::DigestCache* digests = nullptr);
 
 }  // namespace quelt::http

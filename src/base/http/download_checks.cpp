@@ -32,7 +32,7 @@ std::optional<std::string> BodyDigests::mismatch(const DownloadItem& item, std::
 
 }  // namespace detail
 
-bool destination_matches(const DownloadItem& item, bool verify_sha1) {
+bool destination_matches(const DownloadItem& item, bool verify_sha1, fs::DigestCache* digests) {
     namespace stdfs = std::filesystem;
     std::error_code error;
     if (!stdfs::is_regular_file(item.destination, error)) return false;
@@ -42,7 +42,11 @@ bool destination_matches(const DownloadItem& item, bool verify_sha1) {
     }
     if (!verify_sha1) return true;
     try {
-        if (item.expected_sha1 && crypto::sha1_file_hex(item.destination.string()) != *item.expected_sha1) return false;
+        if (item.expected_sha1) {
+            const std::string actual =
+                digests ? digests->sha1(item.destination) : crypto::sha1_file_hex(item.destination.string());
+            if (actual != *item.expected_sha1) return false;
+        }
         if (item.expected_sha512 && crypto::sha512_file_hex(item.destination.string()) != *item.expected_sha512)
             return false;
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors/error_kind.h"
 #include "engine/install/integrity_checker.h"
 #include "gamelib/install_callbacks.h"
 #include "gamelib/mod_loader.h"
@@ -18,6 +19,14 @@ namespace quelt {
 
 class RunContext;
 class Version;
+
+// A version that could not be brought in step with its source and must not start as it is (a
+// listed file could not be fetched); the message names what is missing. Its folder and record
+// are left as they were before the attempt.
+class PackSyncError : public KindedError {
+public:
+    using KindedError::KindedError;
+};
 
 class BaseLoader {
 public:
@@ -40,6 +49,7 @@ public:
     // What the install dialog offers for this installer.
     virtual std::vector<std::string> versions() const = 0;
     // Brings an installed record in step with its source; only pack installers do anything.
+    // Throws PackSyncError when the version must not start.
     virtual void sync_update(Version& record) {}
     // Whether the launch version is usable, repairing it first when needed. Never throws.
     virtual bool verify_and_repair_version(const std::string& version_id,

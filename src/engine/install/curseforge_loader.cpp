@@ -11,6 +11,7 @@
 #include "base/http/http_client.h"
 #include "engine/install/download_failures.h"
 #include "engine/install/launcher.h"
+#include "engine/install/pack_folder.h"
 #include "engine/install/pack_overrides.h"
 #include "engine/catalogue/version.h"
 #include "base/log/logger.h"
@@ -93,6 +94,14 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
             }
             if (data.contains("fileLength") && data["fileLength"].is_number_integer() && data["fileLength"].get<std::int64_t>() > 0)
                 meta.size = data["fileLength"].get<std::uint64_t>();
+            // CurseForge lists its digests as {"value", "algo"}; algorithm 1 is SHA-1.
+            const json& hashes = member_or_null(data, "hashes");
+            for (const auto& hash : hashes.is_array() ? hashes : json::array()) {
+                const std::string value = ascii_lower(trim_whitespace(text_member(hash, "value")));
+                if (integer_member(hash, "algo") == 1 && value.size() == 40 &&
+                    value.find_first_not_of("0123456789abcdef") == std::string::npos)
+                    meta.sha1 = value;
+            }
         }
     } catch (const http::HttpError& e) {
         if (e.transient()) meta_service_down_ = true;
@@ -111,6 +120,7 @@ CurseForgeLoader::FileMeta CurseForgeLoader::resolve_file(std::int64_t project_i
 void CurseForgeLoader::install(Version& record, const Completion& on_done, const std::optional<std::string>& java_path,
                                const std::optional<std::string>&) {
     within_install_session([&] {
+        PackFolderGuard guard(stdfs::absolute(install_dir() / record.version_id));
         const json& source_value = record.options.is_object() ? record.options.value("curseforge_source_path", json()) : json();
         const std::string source_text = source_value.is_string() ? trim_whitespace(source_value.get<std::string>()) : "";
         if (source_text.empty()) throw std::runtime_error("CurseForge source file is missing");
@@ -154,6 +164,7 @@ void CurseForgeLoader::install(Version& record, const Completion& on_done, const
         record.client = client;
         record.options = options;
         record.save();
+        guard.keep();
         if (on_done) on_done();
     });
 }
@@ -182,12 +193,21 @@ DownloadFilesSummary CurseForgeLoader::download_mod_files(const json& manifest, 
             continue;
         }
         tasks.emplace_back(file_api_url(DOWNLOAD_URL_TEMPLATE, file.project_id, file.file_id), mods / meta.file_name,
-                           meta.size, std::nullopt, task_id, std::nullopt, true);
+                           meta.size, meta.sha1, task_id, std::nullopt, true);
     }
     if (tasks.empty()) return summary;
-    const auto batch = AsyncDownloader(FILE_WORKERS).download_files(tasks, [&](size_t done, size_t total, const std::string& message) {
-        update_progress(message, static_cast<double>(done), static_cast<double>(total));
-    });
+    // A present file stays only when it matches what the metadata says of it.
+    AsyncDownloader downloader(FILE_WORKERS);
+    auto& digests = pack_digests(minecraft_dir());
+    downloader.digests = &digests;
+    downloader.keep_unverifiable = false;
+    const auto batch = downloader.download_files(
+        tasks,
+        [&](size_t done, size_t total, const std::string& message) {
+            update_progress(message, static_cast<double>(done), static_cast<double>(total));
+        },
+        true, true);
+    digests.save();
     summary.success += batch.success;
     summary.failed += batch.failed;
     summary.skipped += batch.skipped;

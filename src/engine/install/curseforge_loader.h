@@ -41,6 +41,7 @@ public:
     struct FileMeta {
         std::string file_name;
         std::optional<std::uint64_t> size;
+        std::optional<std::string> sha1;  // lower-case hex, when the metadata lists one
     };
     // The file's name (its last path component only) and size, from the cache, the file API or
     // the fallback "{project_id}-{file_id}.jar" without a size. Never throws. Safe to call from

@@ -9,6 +9,7 @@
 #include "base/http/download_file.h"
 #include "engine/install/download_failures.h"
 #include "engine/install/launcher.h"
+#include "engine/install/pack_folder.h"
 #include "engine/install/pack_overrides.h"
 #include "engine/packs/mrpack_index.h"
 #include "engine/catalogue/version.h"
@@ -96,10 +97,17 @@ void download_pack_files(const BaseLoader& loader, size_t listed, std::vector<Do
         return;
     }
     Logger::info("Starting parallel download of " + std::to_string(tasks.size()) + " files");
-    const auto summary = AsyncDownloader(ModrinthLoader::FILE_WORKERS)
-                             .download_files(tasks, [&](size_t done, size_t total, const std::string& message) {
-                                 loader.update_progress(message, static_cast<double>(done), static_cast<double>(total));
-                             });
+    AsyncDownloader downloader(ModrinthLoader::FILE_WORKERS);
+    // Every entry names its SHA-1: a present file is kept only when it has it, not for its size.
+    auto& digests = pack_digests(loader.minecraft_dir());
+    downloader.digests = &digests;
+    const auto summary = downloader.download_files(
+        tasks,
+        [&](size_t done, size_t total, const std::string& message) {
+            loader.update_progress(message, static_cast<double>(done), static_cast<double>(total));
+        },
+        true, true);
+    digests.save();
     Logger::info("Downloaded " + std::to_string(summary.success) + " files, skipped " + std::to_string(summary.skipped) +
                  " existing files, " + std::to_string(summary.failed) + " failed");
     for (size_t i = 0; i < summary.errors.size() && i < 5; ++i) Logger::error("Download error: " + summary.errors[i]);
@@ -111,6 +119,7 @@ void download_pack_files(const BaseLoader& loader, size_t listed, std::vector<Do
 void ModrinthLoader::install(Version& record, const Completion& on_done, const std::optional<std::string>& java_path,
                              const std::optional<std::string>&) {
     within_install_session([&] {
+        PackFolderGuard guard(stdfs::absolute(install_dir() / record.version_id));
         const stdfs::path game_dir = stdfs::absolute(get_game_path(record.version_id));
         const std::string project_id = record.id;
         const std::string version_id = record.version.value_or("");
@@ -125,6 +134,14 @@ void ModrinthLoader::install(Version& record, const Completion& on_done, const s
         const auto archive = fs::confined_path(game_dir, version_id + ".mrpack");
         if (!archive || version_id.find('/') != std::string::npos)
             throw std::runtime_error("Unusable Modrinth version id: " + version_id);
+        // The archive is the install's own, even in a folder that was there before.
+        struct ArchiveRemover {
+            stdfs::path path;
+            ~ArchiveRemover() {
+                std::error_code ignored;
+                stdfs::remove(path, ignored);
+            }
+        } remove_archive{*archive};
         fetch_archive(*pack_file, *archive);
         Logger::info("Installing modpack to " + game_dir.string());
 
@@ -160,6 +177,7 @@ void ModrinthLoader::install(Version& record, const Completion& on_done, const s
         record.loader_version = installed_loader_version;
         record.client = client;
         record.save();
+        guard.keep();
         if (on_done) on_done();
     });
 }

@@ -24,7 +24,8 @@ public:
                  const std::optional<std::string>& loader_version = std::nullopt) override;
     // The names of the server's packs.
     std::vector<std::string> versions() const override;
-    // Never throws for server trouble: it logs and leaves the version as it was.
+    // Never throws for server trouble: it logs and leaves the version as it was. Throws
+    // PackSyncError when a listed mod cannot be had; the version then stays as it was too.
     void sync_update(Version& record) override;
 
     // Sets the record's "jvmArguments" option from the pack's `jvm_arguments` (a list or a text
@@ -35,7 +36,9 @@ private:
     // Every file of the pack into `game_dir` (only the archive when the list holds "data.zip");
     // throws when the list cannot be had or any file fails.
     void fetch_pack_files(const std::string& pack_id, const std::filesystem::path& game_dir);
-    void sync_mods(Version& record, const std::string& pack_id);
+    // True once the mods folder holds exactly the listed mods; false when it was left alone
+    // (no list, a linked folder). Throws PackSyncError when a listed mod cannot be had.
+    bool sync_mods(const Version& record, const std::string& pack_id);
     std::string trans(const std::string& key, const NamedValues& values = {}) const;
 
     // The API keeps its caches class-wide; one client per loader is enough.

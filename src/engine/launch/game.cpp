@@ -15,6 +15,7 @@
 #include "engine/launch/gpu_preference.h"
 #include "engine/launch/launch_options.h"
 #include "engine/install/integrity_checker.h"
+#include "engine/install/base_loader.h"
 #include "engine/install/launcher.h"
 #include "engine/settings/util_service.h"
 #include "engine/catalogue/version.h"
@@ -92,7 +93,15 @@ Result Game::start(Version& record) {
     const auto t2 = Clock::now();
 
     // Offline the pack server cannot be asked; the version starts with the files it has.
-    if (record.force_update && !run_->is_offline()) sync_version(record);
+    if (record.force_update && !run_->is_offline()) {
+        try {
+            sync_version(record);
+        } catch (const PackSyncError& e) {
+            // A pack without one of its mods is not the pack its maker published: it does not start.
+            Logger::error("Not starting " + record.name + ": " + e.what());
+            return {false, run_->trans("syncing_files_failed", {{"version", record.name}, {"error", e.what()}})};
+        }
+    }
     const auto t3 = Clock::now();
 
     json options = build_launch_options(record, *profile, mc_dir_, MemoryDefaults::from(run_->config()));

@@ -15,8 +15,11 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-// A chain of dependencies longer than this is a broken or hostile answer, not a real mod.
+// Beyond these an answer is broken or hostile, not a real mod: real mods need a handful of
+// others, a few levels deep. Each bound keeps a planning to a known number of requests.
 constexpr size_t MAX_PLANNED_MODS = 64;
+constexpr size_t MAX_DEPENDENCY_DEPTH = 8;
+constexpr size_t MAX_LOOKUPS = 150;
 
 std::vector<std::string> one_or_none(const std::optional<std::string>& value) {
     if (!value || value->empty()) return {};
@@ -65,24 +68,48 @@ bool mod_present(const std::vector<ModEntry>& installed, const stdfs::path& mods
 
 ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,
                                 const std::vector<ModEntry>& installed, const stdfs::path& mods_dir) {
+    size_t lookups = 0;
+    auto counted = [&]() {
+        if (++lookups > MAX_LOOKUPS)
+            throw ModInstallError(ModInstallError::Kind::Failed, title + " needs more than " + std::to_string(MAX_LOOKUPS) +
+                                                                     " look-ups at Modrinth to resolve its required mods");
+    };
+    auto fitting = [&](const std::string& id, const std::string& name) {
+        counted();
+        return newest_fitting(id, name, target);
+    };
+
     ModInstallPlan plan;
-    const json chosen = newest_fitting(project_id, title, target);
+    const json chosen = fitting(project_id, title);
     plan.mods.push_back({project_id, title, chosen, file_of(chosen, title)});
 
+    struct Waiting {
+        RequiredDependency dependency;
+        size_t depth;
+    };
+    // Projects and pinned versions are each looked at once, so a circle of requirements ends.
     std::set<std::string> seen = {project_id};
-    std::deque<RequiredDependency> waiting;
-    for (const auto& dependency : required_dependencies(chosen)) waiting.push_back(dependency);
+    std::set<std::string> seen_versions = {text_member(chosen, "id")};
+    std::deque<Waiting> waiting;
+    for (const auto& dependency : required_dependencies(chosen)) waiting.push_back({dependency, 1});
     while (!waiting.empty()) {
-        const RequiredDependency dependency = waiting.front();
+        const auto [dependency, depth] = waiting.front();
         waiting.pop_front();
         std::optional<json> pinned;
         std::string dependency_project = dependency.project_id.value_or("");
+        if (!dependency_project.empty() && seen.count(dependency_project)) continue;
         if (dependency.version_id) {
+            if (!seen_versions.insert(*dependency.version_id).second) continue;
+            counted();
             pinned = ModrinthAPI::get_version_by_id(*dependency.version_id);
             if (dependency_project.empty()) dependency_project = text_member(*pinned, "project_id");
         }
         if (dependency_project.empty() || seen.count(dependency_project)) continue;
         seen.insert(dependency_project);
+        if (depth > MAX_DEPENDENCY_DEPTH)
+            throw ModInstallError(ModInstallError::Kind::Failed, title + "'s required mods nest deeper than " +
+                                                                     std::to_string(MAX_DEPENDENCY_DEPTH) + " levels");
+        counted();
         const json project = ModrinthAPI::get_mod(dependency_project);
         const std::string dependency_title = text_member(project, "title", dependency_project);
         if (mod_present(installed, mods_dir, dependency_project, text_member(project, "slug"), dependency_title)) {
@@ -92,7 +119,7 @@ ModInstallPlan plan_mod_install(const std::string& project_id, const std::string
         // A pinned version is taken when it fits; otherwise the newest one that does.
         const json version = pinned && version_fits(*pinned, target.game_version, target.loader)
                                  ? *pinned
-                                 : newest_fitting(dependency_project, dependency_title, target);
+                                 : fitting(dependency_project, dependency_title);
         const VersionFile file = file_of(version, dependency_title);
         if (mod_present(installed, mods_dir, dependency_project, "", dependency_title, file.filename)) {
             plan.present.push_back(dependency_title);
@@ -101,7 +128,8 @@ ModInstallPlan plan_mod_install(const std::string& project_id, const std::string
         if (plan.mods.size() >= MAX_PLANNED_MODS)
             throw ModInstallError(ModInstallError::Kind::Failed, title + " requires too many other mods");
         plan.mods.push_back({dependency_project, dependency_title, version, file});
-        for (const auto& next : required_dependencies(version)) waiting.push_back(next);
+        seen_versions.insert(text_member(version, "id"));
+        for (const auto& next : required_dependencies(version)) waiting.push_back({next, depth + 1});
     }
     return plan;
 }

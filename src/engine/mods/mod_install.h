@@ -50,7 +50,8 @@ struct ModTarget {
 // held until the install ends; throws ModInstallError(Busy) while another install holds it.
 std::shared_ptr<BusyKeys::Claim> claim_mod_install(const std::filesystem::path& mods_dir);
 
-// Throws ModInstallError (NoCompatibleVersion, NoFile) or ModrinthError.
+// Throws ModInstallError (NoCompatibleVersion, NoFile; Failed when the required mods nest deeper
+// than 8 levels, number more than 64 or take more than 150 look-ups) or ModrinthError.
 ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,
                                 const std::vector<ModEntry>& installed, const std::filesystem::path& mods_dir);
 

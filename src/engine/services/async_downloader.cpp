@@ -89,7 +89,8 @@ bool AsyncDownloader::_should_skip(const DownloadTask& task, bool verify_sha1) c
     std::error_code error;
     if (!stdfs::exists(task.destination, error)) return false;
     const http::DownloadItem item = to_item(task);
-    if (http::destination_matches(item, verify_sha1)) return true;
+    if (!keep_unverifiable && !item.expected_size && !(verify_sha1 && item.expected_sha1)) return false;
+    if (http::destination_matches(item, verify_sha1, digests)) return true;
     // Refused: say why, for whoever reads a debug log.
     const auto size = stdfs::file_size(task.destination, error);
     if (item.expected_size && (error || size != *item.expected_size)) {
@@ -98,7 +99,7 @@ bool AsyncDownloader::_should_skip(const DownloadTask& task, bool verify_sha1) c
     } else if (verify_sha1 && item.expected_sha1) {
         std::string actual;
         try {
-            actual = crypto::sha1_file_hex(task.destination.string());
+            actual = digests ? digests->sha1(task.destination) : crypto::sha1_file_hex(task.destination.string());
         } catch (const std::exception& e) {
             actual = e.what();
         }

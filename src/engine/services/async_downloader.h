@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/errors/error_kind.h"
+#include "base/fs/digest_cache.h"
 #include "base/text/json_text.h"
 
 namespace quelt {
@@ -76,7 +77,9 @@ public:
                                         bool skip_existing = true, bool verify_existing_sha1 = false) const;
 
     // True when the destination already holds a file the task would accept: the expected size
-    // when one is known and, with `verify_sha1`, the expected digest.
+    // when one is known and, with `verify_sha1`, the expected digest (read through `digests`
+    // when set). Without size or digest any present file is accepted, unless
+    // `keep_unverifiable` is off.
     bool _should_skip(const DownloadTask& task, bool verify_sha1 = false) const;
 
     int max_workers;  // transfers at once, at least 1
@@ -84,6 +87,11 @@ public:
     // pieces libcurl hands over (at most 16 KiB), so no whole body is ever held in memory.
     std::size_t chunk_size;
     std::string user_agent = USER_AGENT;
+    // Remembers present files' digests between checks; none: every check reads the file.
+    fs::DigestCache* digests = nullptr;
+    // Off for installs that must not take a present file on trust: with nothing to check it
+    // against, it is fetched again.
+    bool keep_unverifiable = true;
 };
 
 // One file with one transfer; true only when it was fetched now (an acceptable file already in

@@ -9,6 +9,7 @@
 #include "base/fs/confined_path.h"
 #include "base/fs/zip_extract.h"
 #include "base/errors/retry.h"
+#include "base/http/download_batch.h"
 #include "base/http/download_file.h"
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
@@ -174,7 +175,7 @@ void QueltCraftAPI::warn(const std::string& key, const std::string& error) const
 }
 
 QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::path& game_dir, const json& file_record,
-                                                      const gamelib::InstallCallbacks* callbacks) {
+                                                      const gamelib::InstallCallbacks* callbacks, fs::DigestCache* present) {
     const auto relative = target_for(game_dir, file_record);
     if (!relative) {
         Logger::error("Skipping file record without a name: " + file_record.dump());
@@ -187,6 +188,12 @@ QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::pat
         return {false, *relative + ": leads outside the game directory"};
     }
     const std::string url = file_record.contains("download_url") ? text_of(file_record["download_url"]) : "";
+    const auto sha1 = file_record_sha1(file_record);
+    if (present && sha1) {
+        const http::DownloadItem item{.url = url, .destination = *target, .expected_size = file_record_size(file_record),
+                                      .expected_sha1 = sha1};
+        if (http::destination_matches(item, true, present)) return {true, {}};
+    }
 
     // The server's Content-Length does not reach us before the body does, so the record's own
     // size stands in for the progress maximum.
@@ -197,7 +204,7 @@ QueltCraftAPI::FileFetch QueltCraftAPI::download_file(const std::filesystem::pat
         callbacks->status(texts_ ? texts_->trans("download_file", {{"name", name}}) : name);
     }
     http::FileDownloadOptions options{.expected_size = size,
-                                      .expected_sha1 = file_record_sha1(file_record),
+                                      .expected_sha1 = sha1,
                                       .post_form = file_record_form(file_record),
                                       .connect_timeout = DOWNLOAD_CONNECT_TIMEOUT_SEC,
                                       .idle_timeout = DOWNLOAD_IDLE_TIMEOUT_SEC};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/context/run_context.h"
+#include "base/fs/digest_cache.h"
 #include "engine/services/queltcraft_file_record.h"
 #include "base/text/json_text.h"
 #include "base/ports.h"
@@ -56,8 +57,10 @@ public:
     // outside `game_dir`, a failed request and a file that fails its checks answer false (with a
     // warning alert for the last two) and leave an earlier file as it was. A file that cannot be
     // written throws a KindedError of kind local_io: that is the computer's trouble, not the server's.
+    // With `present`, a file already in place is kept without a request when the record gives
+    // its SHA-1 and the file has it (and the record's size).
     FileFetch download_file(const std::filesystem::path& game_dir, const json& file_record,
-                            const gamelib::InstallCallbacks* callbacks = nullptr);
+                            const gamelib::InstallCallbacks* callbacks = nullptr, fs::DigestCache* present = nullptr);
     // Fetches an archive record and unpacks it into `game_dir` itself, then deletes the archive.
     // False when it could not be fetched or is not a zip archive (which then stays for a look).
     FileFetch download_and_extract_zip(const std::filesystem::path& game_dir, const json& file_record,

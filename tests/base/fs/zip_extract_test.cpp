@@ -179,5 +179,21 @@ TEST(ZipExtract, NameUsedAsFileAndFolderIsAZipError) {
     EXPECT_THROW(extract_zip(archive, dir / "file"), ZipError);
 }
 
+TEST(ZipExtract, MemberThatCannotBePlacedFailsTheExtraction) {
+    // A name longer than the file system allows was once passed over as if it led outside, and
+    // the pack installed without it.
+    test::TempDir dir;
+    auto archive = dir / "pack.zip";
+    for (const std::string& name : {"mods/" + std::string(300, 'm') + ".jar", std::string(300, 'd') + "/a.cfg"}) {
+        make_zip(archive, {{"config/ok.cfg", "ok"}, {name, "x"}});
+        try {
+            const auto report = extract_zip(archive, dir / "out");
+            ADD_FAILURE() << "extracted; skipped " << report.skipped.size();
+        } catch (const ZipError& error) {
+            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quelt::fs

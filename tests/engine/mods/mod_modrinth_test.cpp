@@ -89,6 +89,52 @@ TEST_F(ModrinthMods, NothingFitsOrTheFileIsWrongAndNothingIsWritten) {
     EXPECT_EQ(pick_version_file(plan.mods[0].version)->filename, "escape.jar");
 }
 
+TEST_F(ModrinthMods, RequirementsWithoutEndAreRefusedWithinBoundedRequests) {
+    auto& world = mirror.world;
+    const json library_version = world.modrinth_versions[ModWorldIds::LIBRARY][0];
+    auto required = [](const json& project, const json& version) {
+        return json{{"version_id", version}, {"project_id", project}, {"file_name", nullptr}, {"dependency_type", "required"}};
+    };
+    auto add = [&](const std::string& id, const json& dependencies) {
+        json version = library_version;
+        version["id"] = id + "V";
+        version["project_id"] = id;
+        version["dependencies"] = dependencies;
+        json project = world.modrinth_projects[ModWorldIds::LIBRARY];
+        project["id"] = id;
+        project["slug"] = id;
+        project["title"] = id;
+        world.modrinth_versions[id] = json::array({version});
+        world.modrinth_projects[id] = project;
+    };
+    // A chain deeper than any real mod's, a circle, and one mod naming 400 pinned versions.
+    for (int i = 0; i < 12; ++i) add("QCHAIN" + std::to_string(i), {required("QCHAIN" + std::to_string(i + 1), nullptr)});
+    add("QCHAIN12", json::array());
+    add("QLOOPA", {required("QLOOPB", nullptr)});
+    add("QLOOPB", {required("QLOOPA", nullptr)});
+    json many = json::array();
+    for (int i = 0; i < 400; ++i) {
+        json pinned = library_version;
+        pinned["id"] = "QMANYV" + std::to_string(i);
+        world.modrinth_versions[ModWorldIds::LIBRARY].push_back(pinned);
+        many.push_back(required(nullptr, pinned["id"]));
+    }
+    add("QMANY", many);
+
+    for (const auto& [id, message] : {std::pair<std::string, std::string>{"QCHAIN0", "nest deeper than 8 levels"},
+                                      {"QMANY", "more than 150 look-ups at Modrinth"}}) {
+        try {
+            plan_mod_install(id, id, fabric, {}, mods);
+            ADD_FAILURE() << id << " was planned";
+        } catch (const ModInstallError& error) {
+            EXPECT_EQ(error.kind(), ModInstallError::Kind::Failed);
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(mirror.server.request_count("/v2/version/QMANYV399"), 0u);
+    EXPECT_EQ(plan_mod_install("QLOOPA", "QLOOPA", fabric, {}, mods).mods.size(), 2u);
+}
+
 TEST_F(ModrinthMods, UpdatesAreFoundAndReplaceTheModOnlyWithACheckedFile) {
     put_jar("quelt_updatable-1.0.0.jar", "updatable.jar");
     put_jar("quelt_tampered-1.0.0.jar", "tampered.jar");

@@ -193,6 +193,50 @@ TEST_F(PackInstallers, QueltCraftPackInstallsSynchronisesItsModsAndLaunches) {
     EXPECT_NE(hub_.log_text().find("API mods for version quelt-test could not be retrieved"), std::string::npos);
 }
 
+TEST_F(PackInstallers, QueltCraftSyncIsWholeOrRefusedAndAPackMissingAModDoesNotStart) {
+    auto& pack = mirror_.pack;
+    Version record("Quelt Test Pack", {{"name", "Quelt Test Pack"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
+    Launcher::get_loader("queltcraft")->install(record);
+    const stdfs::path game_dir = games() / record.version_id;
+    const stdfs::path mods = game_dir / "mods";
+    const json stored_before = Versions::instance().get(record.version_id)->to_dict();
+
+    // The pack drops gamma and gains beta, which the server cannot hand out.
+    const auto& beta = pack.mod_jars.at("quelt-beta-1.0.0.jar");
+    json beta_record = pack.pack_files["quelt-test"][0];
+    beta_record["name"] = "quelt-beta-1.0.0.jar";
+    beta_record["download_url"] = pack.base_url + "/queltcraft/files/quelt-test/quelt-beta-1.0.0.jar";
+    beta_record["size"] = std::to_string(beta.size);
+    beta_record["sha1"] = beta.sha1;
+    pack.pack_files["quelt-test"] = json::array({pack.pack_files["quelt-test"][0], beta_record, pack.pack_files["quelt-test"][2]});
+    QueltCraftAPI::reset_caches();
+    stdfs::remove(game_dir / "fakegame-record.json");
+    const Result refused = start_version(record, hub_.app());
+    EXPECT_FALSE(refused.status);
+    EXPECT_NE(refused.text.find("quelt-beta-1.0.0.jar"), std::string::npos) << refused.text;
+    EXPECT_EQ(refused.text.find("syncing_files_complete"), std::string::npos) << refused.text;
+    EXPECT_EQ(files_below(mods), (std::vector<std::string>{"quelt-alpha-1.0.0.jar", "quelt-gamma-1.0.0.jar"}))
+        << "nothing removed before every listed mod is in place";
+    EXPECT_FALSE(stdfs::exists(game_dir / ".queltlauncher-sync"));
+    EXPECT_EQ(Versions::instance().get(record.version_id)->to_dict(), stored_before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(stdfs::exists(game_dir / "fakegame-record.json")) << "the game started without its mods";
+
+    // Once the server has it, the pack is brought in step whole and starts.
+    stdfs::copy_file(beta.file, pack.folder / "queltcraft/files/quelt-test/quelt-beta-1.0.0.jar");
+    EXPECT_EQ(main_class(launch(record)), mirror_.loaders.fabric_pinned.main_class);
+    EXPECT_EQ(files_below(mods), (std::vector<std::string>{"quelt-alpha-1.0.0.jar", "quelt-beta-1.0.0.jar"}));
+
+    // A jar damaged in place keeps its size; the record's SHA-1 finds it and it is fetched again.
+    const stdfs::path alpha = mods / "quelt-alpha-1.0.0.jar";
+    const std::string alpha_path = "/queltcraft/files/quelt-test/quelt-alpha-1.0.0.jar";
+    const size_t alpha_fetches = mirror_.server.request_count(alpha_path);
+    test::write_text(alpha, std::string(pack.mod_jars.at("quelt-alpha-1.0.0.jar").size, 'x'));
+    Launcher::get_loader("queltcraft")->sync_update(record);
+    EXPECT_EQ(mirror_.server.request_count(alpha_path), alpha_fetches + 1);
+    EXPECT_EQ(crypto::sha1_file_hex(alpha.string()), pack.mod_jars.at("quelt-alpha-1.0.0.jar").sha1);
+}
+
 TEST_F(PackInstallers, QueltCraftSyncNeverDeletesThroughALinkedModsFolder) {
     Version record("Linked Pack", {{"name", "Linked Pack"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
     Launcher::get_loader("queltcraft")->install(record);
@@ -241,11 +285,36 @@ TEST_F(PackInstallers, ModrinthPackMissingAFileFailsAndIsNotListed) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
         }
         EXPECT_FALSE(Versions::instance().get(record.version_id)) << c.name;
-        EXPECT_FALSE(stdfs::exists(games() / record.version_id / "mods/quelt-alpha-1.0.0.jar")) << c.name;
+        // Nothing is left for the next install under this name to inherit: no mods, overrides or archive.
+        EXPECT_FALSE(stdfs::exists(games() / record.version_id)) << c.name;
         EXPECT_FALSE(hub_.app().is_install_session()) << c.name;
     }
     EXPECT_EQ(test::read_text(hub_.minecraft_dir() / "versions.json").find(pack.modrinth_pack_id), std::string::npos);
     EXPECT_EQ(escapes(dir_.path(), games()), std::vector<std::string>{});
+}
+
+TEST_F(PackInstallers, ModrinthInstallChecksPresentFilesByDigestAndAFailureTakesBackOnlyItsOwn) {
+    auto& pack = mirror_.pack;
+    const auto& alpha = pack.mod_jars.at("quelt-alpha-1.0.0.jar");
+    const stdfs::path game_dir = games() / "kept";
+    // A folder of that name is there: a jar of the right size but damaged, and the player's file.
+    test::write_text(game_dir / "mods/quelt-alpha-1.0.0.jar", std::string(alpha.size, 'x'));
+    test::write_text(game_dir / "screenshots/mine.png", "mine");
+    Version record("kept", {{"id", pack.modrinth_pack_id}, {"name", "Kept"}, {"version", pack.modrinth_pack_version_id},
+                            {"client", "modrinth"}});
+    Launcher::get_loader("modrinth")->install(record);
+    EXPECT_EQ(crypto::sha1_file_hex((game_dir / "mods/quelt-alpha-1.0.0.jar").string()), alpha.sha1);
+    const auto installed = files_below(game_dir);
+    EXPECT_NE(std::find(installed.begin(), installed.end(), "screenshots/mine.png"), installed.end());
+
+    json index = pack.mrpack_index;
+    index["files"][1]["downloads"] = {pack.base_url + "/mod-files/gone.jar"};
+    index["files"][1]["path"] = "mods/gone.jar";
+    mirror::add_modrinth_pack_version(pack, "QGONE002", index, {{"overrides/config/from-failed.cfg", "x"}});
+    Version failing("kept", {{"id", pack.modrinth_pack_id}, {"name", "Kept"}, {"version", "QGONE002"}, {"client", "modrinth"}});
+    EXPECT_THROW(Launcher::get_loader("modrinth")->install(failing), std::exception);
+    EXPECT_EQ(files_below(game_dir), installed) << "its override and archive are gone, the rest stays";
+    EXPECT_EQ(test::read_text(game_dir / "screenshots/mine.png"), "mine");
 }
 
 TEST_F(PackInstallers, HostileModrinthOverridesWriteOnlyInsideTheFolder) {

@@ -101,6 +101,7 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"resourcepack_disabled", {"name"}},
     {"resourcepack_enabled", {"name"}},
     {"syncing_files_complete", {"version"}},
+    {"syncing_files_failed", {"version", "error"}},
     {"update_available_title", {"version"}},
     {"updating_mod", {"name"}},
     {"copy_target_exists", {"folder"}},
@@ -152,6 +153,8 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         auto expected = ALL_KEYS;
         // Texts the launcher needs beyond the original set: a profile that could not be saved.
         expected.insert("profile_save_failed");
+        // ... and a pack version refused because its files could not be brought in step.
+        expected.insert("syncing_files_failed");
         // ... and a name whose folder key another version already holds.
         expected.insert("version_key_taken");
         // ... and the warning's way to the profiles page when no profile is chosen.

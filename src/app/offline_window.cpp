@@ -7,6 +7,7 @@
 #include "ui/kit/el_button.h"
 #include "ui/window_placement.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -19,10 +20,10 @@ OfflineWindow::OfflineWindow(QWidget* parent) : QWidget(parent) {
     colours.setColor(QPalette::Window, Theme::color("bg_primary"));
     setPalette(colours);
     auto* column = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("Internet is not available. Please check your connection."), this);
+    auto* text = new PlainLabel(QStringLiteral("Internet is not available. Please check your connection."), this);
     text->setObjectName(QStringLiteral("offline_message"));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("error"))));
-    auto* hint = new QLabel(QStringLiteral("The versions already installed can still be played."), this);
+    auto* hint = new PlainLabel(QStringLiteral("The versions already installed can still be played."), this);
     hint->setObjectName(QStringLiteral("offline_hint"));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("text_secondary"))));
     auto* go_on = ElButton::create({.icon = QStringLiteral("wifi_off"),

@@ -5,6 +5,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/icons.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -12,12 +13,12 @@ PlaceholderPage::PlaceholderPage(const QString& icon_name, const QString& title,
     setObjectName(QStringLiteral("page_") + icon_name);
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
-    auto* picture = new QLabel(this);
+    auto* picture = new PlainLabel(this);
     const int size = static_cast<int>(Theme::number("text_size_icon_large"));
     picture->setPixmap(icon_pixmap(icon_name, Theme::op(0.6, "primary"), size));
     picture->setAlignment(Qt::AlignCenter);
     column->addWidget(picture);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setAlignment(Qt::AlignCenter);
     heading->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                                .arg(css(Theme::color("text_tertiary")))

@@ -56,8 +56,8 @@ CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* wind
     file_line_->setObjectName(QStringLiteral("curseforge_file"));
     file_line_->setWordWrap(true);
     layout->addWidget(file_line_);
-    add_action(QStringLiteral("curseforge_import"), QString::fromStdString(app_.trans("import")),
-               [this] { import_pack(); });
+    import_button_ = add_action(QStringLiteral("curseforge_import"), QString::fromStdString(app_.trans("import")),
+                                [this] { import_pack(); });
     add_action(QStringLiteral("curseforge_close"), QString::fromStdString(app_.trans("close")),
                [this] { close(); });
 }
@@ -71,6 +71,9 @@ void CurseForgeImportModal::pick_file() {
 
 void CurseForgeImportModal::choose_file(const QString& path) {
     if (path.isEmpty()) return;
+    // Only the latest choice is answered: the check of an earlier file may end after it, and
+    // its verdict (a warning, a suggested name) would then speak of a file no longer chosen.
+    const std::uint64_t check = ++file_check_;
     selected_source_path_ = path.toStdString();
     manifest_data_ = json();
     source_kind_.clear();
@@ -80,21 +83,24 @@ void CurseForgeImportModal::choose_file(const QString& path) {
     // An export may be a large archive: it is read on a worker.
     run_in_background(
         this, [source = selected_source_path_] { return packs::load_manifest(source); },
-        [this, source = selected_source_path_](packs::LoadedManifest loaded) {
-            if (source != selected_source_path_) return;  // another file was chosen meanwhile
+        [this, check](packs::LoadedManifest loaded) {
+            if (check != file_check_) return;
             manifest_data_ = loaded.manifest;
             source_kind_ = loaded.source_kind;
             if (trimmed(name_->value().toStdString()).empty())
                 name_->set_value(QString::fromStdString(packs::suggest_version_name(manifest_data_)));
             emit file_checked(true);
         },
-        [this](const std::string& error) {
+        [this, check](const std::string& error) {
+            if (check != file_check_) return;
             app_.alert().show_alert(app_.trans("curseforge_manifest_invalid", {{"error", error}}), true);
             emit file_checked(false);
         });
 }
 
 void CurseForgeImportModal::import_pack() {
+    // A second press while the file is read again would start a second import of the same pack.
+    if (importing_) return;
     const std::string name = trimmed(name_->value().toStdString());
     if (auto refusal = curseforge_import_refusal(name, app_.core().versions().all(), selected_source_path_)) {
         app_.alert().show_alert(app_.trans(*refusal, {{"name", name}}), true);
@@ -104,6 +110,7 @@ void CurseForgeImportModal::import_pack() {
         app_.alert().show_alert(app_.trans("installation_already_running"));
         return;
     }
+    set_importing(true);
     // The file is read again: it may have changed since it was chosen.
     run_in_background(
         this, [source = selected_source_path_] { return packs::load_manifest(source); },
@@ -145,8 +152,14 @@ void CurseForgeImportModal::import_pack() {
                 });
         },
         [this](const std::string& error) {
+            set_importing(false);
             app_.alert().show_alert(app_.trans("curseforge_manifest_invalid", {{"error", error}}), true);
         });
+}
+
+void CurseForgeImportModal::set_importing(bool importing) {
+    importing_ = importing;
+    if (import_button_) import_button_->setEnabled(!importing);
 }
 
 }  // namespace quelt

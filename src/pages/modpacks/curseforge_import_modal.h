@@ -4,6 +4,7 @@
 // under the progress overlay. Refuses to open while an installation runs.
 // CurseForgeImportModal::open(context, window).
 #include <QLabel>
+#include <cstdint>
 #include <string>
 
 #include "base/text/json_text.h"
@@ -35,6 +36,7 @@ signals:
 
 private:
     void pick_file();
+    void set_importing(bool importing);
 
     PageContext& app_;
     std::string selected_source_path_;
@@ -42,6 +44,11 @@ private:
     json manifest_data_;
     TextField* name_ = nullptr;
     QLabel* file_line_ = nullptr;
+    QPushButton* import_button_ = nullptr;
+    // Counts the choices of a file; a check answers only while its choice is the latest.
+    std::uint64_t file_check_ = 0;
+    // From the press of Import until the dialog closes for the import (or the file is refused).
+    bool importing_ = false;
 };
 
 // Opens the import dialog; for the versions page's import button.

@@ -24,6 +24,7 @@
 #include "ui/shell/alert.h"
 #include "ui/shell/progress_overlay.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -82,7 +83,7 @@ ModBrowserTab::ModBrowserTab(PageContext& context, ModsState& state, std::functi
     go->setObjectName(QStringLiteral("mods_search_button"));
     const int icon_size = static_cast<int>(Theme::number("input_height") / 3);
     go->setIcon(icon(QStringLiteral("search"), Theme::color("text_secondary"), std::max(icon_size, 16)));
-    go->setToolTip(q(app_.trans("search")));
+    set_plain_tooltip(go, q(app_.trans("search")));
     go->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px; }"));
     connect(go, &QToolButton::clicked, this, [this] { search(); });
     search_row->addWidget(go, 0, Qt::AlignBottom);

@@ -14,6 +14,7 @@
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -24,7 +25,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // Cards carry no style sheets of their own: a folder of hundreds of mods makes thousands of
 // widgets, and one sheet on the list (list_style_sheet) styles them all far faster.
 QLabel* role_label(const QString& text, const char* role) {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setProperty("role", QString::fromLatin1(role));
     return label;
 }
@@ -40,7 +41,7 @@ QToolButton* mini(const char* name, const char* icon_name, const std::string& to
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(q(tooltip));
+    set_plain_tooltip(button, q(tooltip));
     QObject::connect(button, &QToolButton::clicked, button, [on_click = std::move(on_click)] {
         if (on_click) on_click();
     });

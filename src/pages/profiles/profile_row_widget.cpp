@@ -11,6 +11,7 @@
 #include "ui/page_context.h"
 #include "ui/shell/avatar_label.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -21,7 +22,7 @@ constexpr int AVATAR_SIZE = 40;
 int px(const char* name) { return static_cast<int>(Theme::number(name)); }
 
 QLabel* make_badge(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* badge = new QLabel(text, parent);
+    auto* badge = new PlainLabel(text, parent);
     badge->setObjectName(QStringLiteral("profile_badge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -53,7 +54,7 @@ ProfileRowWidget::ProfileRowWidget(PageContext& context, ProfileRow row, const P
     left->addWidget(new AvatarLabel(row_.id, AVATAR_SIZE, this));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* name = new QLabel(QString::fromStdString(row_.name), this);
+    auto* name = new PlainLabel(QString::fromStdString(row_.name), this);
     name->setObjectName(QStringLiteral("profile_name"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent; border: none;")
                             .arg(css(Theme::color("text_color")))

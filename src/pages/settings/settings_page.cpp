@@ -26,6 +26,7 @@
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -53,7 +54,7 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent) : QWidget(pare
     Config& config = app_.core().config();
     const TextLookup& texts = app_.core().texts();
 
-    auto* version = new QLabel(q(app_.trans("current_version", {{"version", LAUNCHER_VERSION}})));
+    auto* version = new PlainLabel(q(app_.trans("current_version", {{"version", LAUNCHER_VERSION}})));
     version->setObjectName(QStringLiteral("launcher_version"));
     version->setAlignment(Qt::AlignCenter);
     version->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
@@ -141,7 +142,7 @@ QWidget* SettingsPage::make_switch(const std::string& key, const std::string& la
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(q(app_.trans(label_key)), row);
+    auto* label = new PlainLabel(q(app_.trans(label_key)), row);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                              .arg(css(Theme::color("text_color")))
                              .arg(Theme::number("text_size_small"))

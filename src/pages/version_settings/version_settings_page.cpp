@@ -24,6 +24,7 @@
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -48,7 +49,7 @@ VersionSettingsPage::VersionSettingsPage(PageContext& context, const std::string
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (!version_) {
-        auto* missing = new QLabel(q(app_.trans("version_not_found")), this);
+        auto* missing = new PlainLabel(q(app_.trans("version_not_found")), this);
         missing->setObjectName(QStringLiteral("version_not_found"));
         missing->setAlignment(Qt::AlignCenter);
         missing->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("text_color"))));
@@ -156,7 +157,7 @@ QWidget* VersionSettingsPage::build_body() {
     picture_column->setContentsMargins(0, 0, 0, 0);
     picture_column->setSpacing(8);
     picture_column->addWidget(picture_button_);
-    auto* hint = new QLabel(q(app_.trans("version_icon_hint")));
+    auto* hint = new PlainLabel(q(app_.trans("version_icon_hint")));
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(css(Theme::color("text_color"))));
     picture_column->addWidget(hint);
     appearance->add(picture, {12, 6, 4});

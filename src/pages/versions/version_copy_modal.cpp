@@ -20,6 +20,7 @@
 #include "ui/shell/alert.h"
 #include "ui/shell/progress_overlay.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -38,7 +39,7 @@ VersionCopyModal::VersionCopyModal(PageContext& context, Version source, QWidget
     version_name_->setObjectName(QStringLiteral("version_name"));
     column->addWidget(version_name_);
 
-    auto* info = new QLabel(QString::fromStdString(app_.trans(
+    auto* info = new PlainLabel(QString::fromStdString(app_.trans(
                                 "copy_version_info", {{"version", source_version_.name},
                                                       {"client", source_version_.client.value_or("")},
                                                       {"mc_version", source_version_.version.value_or("")}})),

@@ -11,6 +11,7 @@
 #include "ui/kit/floating_action.h"
 #include "ui/page_context.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -35,12 +36,12 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(QString::fromStdString(record.name), this);
+    auto* name = new PlainLabel(QString::fromStdString(record.name), this);
     name->setObjectName(QStringLiteral("version_name"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 600; background: transparent;")
                             .arg(css(Theme::color("text_color")))
                             .arg(Theme::number("text_size_medium")));
-    auto* kind = new QLabel(QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")), this);
+    auto* kind = new PlainLabel(QString::fromStdString(record.client.value_or("") + " " + record.version.value_or("")), this);
     kind->setObjectName(QStringLiteral("version_kind"));
     kind->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
                             .arg(css(Theme::color("text_secondary")))

@@ -40,7 +40,7 @@ PictureSource picture_source(const std::optional<std::string>& image) {
 }
 
 CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent)
-    : QLabel(parent), source_(picture_source(image)) {
+    : PlainLabel(parent), source_(picture_source(image)) {
     setAlignment(Qt::AlignCenter);
     setFixedHeight(picture_height());
     switch (source_) {

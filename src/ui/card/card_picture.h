@@ -3,10 +3,11 @@
 // address (fetched on a worker and cached for the run), a file path, or base64 image data.
 // Build it with the text; an address shows the icon until the picture arrives.
 #include <QByteArray>
-#include <QLabel>
 #include <QString>
 #include <optional>
 #include <string>
+
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -15,7 +16,7 @@ enum class PictureSource { Icon, Address, File, Base64 };
 // Which of the four ways the image text takes (an existing file wins over base64 data).
 PictureSource picture_source(const std::optional<std::string>& image);
 
-class CardPicture : public QLabel {
+class CardPicture : public PlainLabel {
     Q_OBJECT
 public:
     explicit CardPicture(const std::optional<std::string>& image, QWidget* parent = nullptr);

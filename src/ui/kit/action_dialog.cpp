@@ -5,6 +5,7 @@
 
 #include "ui/kit/el_button.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -18,7 +19,7 @@ ActionDialog::ActionDialog(const QString& title, QWidget* window, const ActionDi
     layout->setContentsMargins(static_cast<int>(pad.left), static_cast<int>(pad.top),
                                static_cast<int>(pad.right), static_cast<int>(pad.bottom));
     layout->setSpacing(16);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("dialog_title"));
     heading->setStyleSheet(
         QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(css(Theme::color("text_color"))));

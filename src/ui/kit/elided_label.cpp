@@ -9,7 +9,7 @@
 namespace quelt {
 
 ElidedLabel::ElidedLabel(const QString& text, int max_lines, QWidget* parent)
-    : QLabel(parent), full_text_(text), max_lines_(std::max(1, max_lines)) {
+    : PlainLabel(parent), full_text_(text), max_lines_(std::max(1, max_lines)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     cut();
 }
@@ -36,12 +36,12 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
+    PlainLabel::resizeEvent(event);
     cut();
 }
 
 void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    PlainLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) cut();
 }
 
@@ -55,7 +55,7 @@ void ElidedLabel::cut() {
         if (lines_changed) updateGeometry();
     }
     const QChar ellipsis(0x2026);
-    setToolTip(shown.contains(ellipsis) && !full_text_.contains(ellipsis) ? full_text_ : QString());
+    set_plain_tooltip(this, shown.contains(ellipsis) && !full_text_.contains(ellipsis) ? full_text_ : QString());
 }
 
 }  // namespace quelt

@@ -2,11 +2,11 @@
 // A label that keeps its whole text and shows as much as its width allows: at most `max_lines`
 // lines, the last ending in an ellipsis, the whole text in the tooltip when cut. It re-cuts on
 // every resize, so it stays right when a grid or a side bar changes its width.
-#include <QLabel>
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
-class ElidedLabel : public QLabel {
+class ElidedLabel : public PlainLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text = {}, int max_lines = 1, QWidget* parent = nullptr);

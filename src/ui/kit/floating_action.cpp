@@ -4,6 +4,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/icons.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -37,7 +38,7 @@ QPushButton* FloatingAction::create(const FloatingActionOptions& options, QWidge
                               .arg(size / 2)
                               .arg(options.text ? 14 : 0)
                               .arg(css(Theme::color("primary"))));
-    button->setToolTip(options.tooltip_message);
+    set_plain_tooltip(button, options.tooltip_message);
     if (options.on_click) {
         QObject::connect(button, &QPushButton::clicked, button, [cb = options.on_click] { cb(); });
     }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/text_field.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -40,7 +41,7 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent, const P
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* text = new QLabel(label, box);
+    auto* text = new PlainLabel(label, box);
     text->setStyleSheet(QStringLiteral("color: %1; font-weight: %2; font-size: 12px;")
                             .arg(css(property_color(styles, "label_style")))
                             .arg(property_number(styles, "label_weight", 500)));

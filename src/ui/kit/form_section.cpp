@@ -8,6 +8,7 @@
 
 #include "ui/kit/text_field.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -62,13 +63,13 @@ FormSection::FormSection(const QString& title, const QString& description, QWidg
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("section_title"));
     heading->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold; background: transparent;")
                                .arg(css(Theme::color("text_color"))));
     column->addWidget(heading);
     if (!description.isEmpty()) {
-        auto* text = new QLabel(description, this);
+        auto* text = new PlainLabel(description, this);
         text->setObjectName(QStringLiteral("section_description"));
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;")
@@ -90,7 +91,7 @@ void FormSection::add(QWidget* field, ColumnSpan span) {
 
 void add_text_suffix(TextField* field, const QString& suffix) {
     auto* edit = field->line_edit();
-    auto* label = new QLabel(suffix, edit);
+    auto* label = new PlainLabel(suffix, edit);
     label->setObjectName(QStringLiteral("text_suffix"));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(Theme::color("text_secondary"))));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/icons.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -15,7 +16,7 @@ QToolButton* make_icon_button(const QString& icon_name, std::function<void()> on
     button->setIcon(icon(icon_name, options.icon_color.value_or(property_color(set, "icon_color")), size));
     button->setIconSize(QSize(size, size));
     button->setFixedSize(size + 16, size + 16);
-    button->setToolTip(options.tooltip);
+    set_plain_tooltip(button, options.tooltip);
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
                                          "QToolButton:hover { background: %3; }")
                               .arg(css(options.bgcolor.value_or(property_color(set, "bgcolor"))))

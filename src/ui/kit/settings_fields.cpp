@@ -10,6 +10,7 @@
 #include "ui/kit/form_section.h"
 #include "ui/kit/text_field.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -82,7 +83,7 @@ QWidget* labelled_box(const QString& label, QWidget* field) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* text = new QLabel(label, box);
+    auto* text = new PlainLabel(label, box);
     text->setStyleSheet(QStringLiteral("color: %1; font-weight: 500; font-size: 12px; background: transparent;")
                             .arg(css(property_color(Defaults::common_styles(), "label_style"))));
     layout->addWidget(text);

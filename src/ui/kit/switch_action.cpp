@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -42,7 +43,7 @@ ToggleSwitch* SwitchAction::create(const SwitchActionOptions& options, QWidget* 
     toggle->track_on = Theme::color("bg_primary");
     toggle->track_off = Theme::color("bg_pages");
     toggle->setChecked(options.value);
-    toggle->setToolTip(options.tooltip_message);
+    set_plain_tooltip(toggle, options.tooltip_message);
     if (options.on_change) QObject::connect(toggle, &ToggleSwitch::toggled, toggle, options.on_change);
     return toggle;
 }

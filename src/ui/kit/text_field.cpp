@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/icons.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -34,7 +35,7 @@ TextField::TextField(const QString& value, const TextFieldOptions& options, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     if (options.label && !options.label->isEmpty()) {
-        auto* label = new QLabel(*options.label, this);
+        auto* label = new PlainLabel(*options.label, this);
         label->setStyleSheet(QStringLiteral("color: %1; font-weight: %2; font-size: 12px;")
                                  .arg(css(property_color(defaults, "label_style")))
                                  .arg(property_number(defaults, "label_weight", 500)));

@@ -1,6 +1,7 @@
 #include "ui/kit/text_with_tooltip.h"
 
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -13,9 +14,9 @@ QString truncate_text(const QString& text, int max_length) {
 
 QLabel* TextWithTooltip::create(const QString& text, int max_length,
                                 const std::optional<QString>& tooltip_message, QWidget* parent) {
-    auto* label = new QLabel(truncate_text(text, max_length), parent);
+    auto* label = new PlainLabel(truncate_text(text, max_length), parent);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("text_color"))));
-    label->setToolTip(tooltip_message.value_or(text));
+    set_plain_tooltip(label, tooltip_message.value_or(text));
     return label;
 }
 

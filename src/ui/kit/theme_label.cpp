@@ -2,11 +2,12 @@
 
 #include "ui/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
 QLabel* theme_label(const QString& text, const char* colour, const char* size, int weight, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                              .arg(css(Theme::color(colour)))
                              .arg(Theme::number(size))
@@ -15,7 +16,7 @@ QLabel* theme_label(const QString& text, const char* colour, const char* size, i
 }
 
 QLabel* icon_label(const QString& name, const QColor& colour, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     label->setPixmap(icon_pixmap(name, colour, size));
     label->setFixedSize(size, size);
     label->setStyleSheet(QStringLiteral("background: transparent;"));

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/kit/click_on_enter.h"
 #include "ui/kit/el_button.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -39,19 +40,19 @@ WarningDialog::WarningDialog(const TextLookup& texts, const QString& message, co
     column->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
     column->setSpacing(12);
 
-    auto* badge = new QLabel(this);
+    auto* badge = new PlainLabel(this);
     badge->setPixmap(icon_pixmap(QStringLiteral("warning_rounded"), AMBER_400, 32));
     badge->setFixedSize(56, 56);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(css(Theme::op(0.15, AMBER_400))));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto* title = new QLabel(q(texts.trans("warning")), this);
+    auto* title = new PlainLabel(q(texts.trans("warning")), this);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 18px;").arg(css(Theme::color("text_color"))));
     column->addWidget(title);
 
-    auto* text = new QLabel(message, this);
+    auto* text = new PlainLabel(message, this);
     text->setObjectName(QStringLiteral("warning_message"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
@@ -85,7 +86,7 @@ ConfirmDialog::ConfirmDialog(const TextLookup& texts, const QString& title, cons
     const auto pad = Theme::padding("modal_padding");
     column->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
     column->setSpacing(14);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setWordWrap(true);
     heading->setFixedWidth(static_cast<int>(Theme::number("modal_width_md")));
     heading->setStyleSheet(QStringLiteral("color: %1; font-weight: %2; font-size: %3px;")
@@ -93,7 +94,7 @@ ConfirmDialog::ConfirmDialog(const TextLookup& texts, const QString& title, cons
                                .arg(Theme::number("font_weight_bold"))
                                .arg(Theme::number("text_size_xl")));
     column->addWidget(heading);
-    auto* text = new QLabel(question, this);
+    auto* text = new PlainLabel(question, this);
     text->setObjectName(QStringLiteral("confirm_question"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")

@@ -27,7 +27,7 @@ QPixmap rounded(const QImage& image, int size, double radius) {
 }
 }  // namespace
 
-AvatarLabel::AvatarLabel(const std::string& profile_id, int size, QWidget* parent) : QLabel(parent) {
+AvatarLabel::AvatarLabel(const std::string& profile_id, int size, QWidget* parent) : PlainLabel(parent) {
     setFixedSize(size, size);
     setPixmap(icon_pixmap(QStringLiteral("account_circle"), Theme::color("text_color"), size));
     if (profile_id.empty()) return;

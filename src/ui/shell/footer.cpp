@@ -8,6 +8,7 @@
 #include "ui/theme/theme.h"
 #include "ui/kit/floating_action.h"
 #include "ui/shell/shell_parts.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -81,14 +82,14 @@ QWidget* Footer::view() {
 QWidget* Footer::make_center(QWidget* parent) const {
     if (center_mode_ == QLatin1String("text") && params_.center_text && !params_.center_text->text.isEmpty()) {
         const auto& t = *params_.center_text;
-        auto* label = new QLabel(t.text, parent);
+        auto* label = new PlainLabel(t.text, parent);
         label->setObjectName(QStringLiteral("footer_center_text"));
         label->setWordWrap(false);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                                  .arg(css(t.color.value_or(Theme::color("text_color"))))
                                  .arg(t.size.value_or(14))
                                  .arg(t.weight.value_or(400)));
-        if (t.tooltip_message) label->setToolTip(*t.tooltip_message);
+        if (t.tooltip_message) set_plain_tooltip(label, *t.tooltip_message);
         return label;
     }
     if (center_mode_ == QLatin1String("button") && params_.center_btn) {

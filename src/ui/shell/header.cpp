@@ -9,6 +9,7 @@
 #include "ui/kit/icon_button.h"
 #include "ui/shell/avatar_label.h"
 #include "ui/shell/shell_parts.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -71,7 +72,7 @@ QWidget* Header::view() {
     content_ = new QWidget(this);
     auto* grid = new QGridLayout(content_);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(title_, content_);
+    auto* title = new PlainLabel(title_, content_);
     title->setObjectName(QStringLiteral("header_title"));
     title->setAlignment(Qt::AlignCenter);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -120,7 +121,7 @@ QWidget* Header::make_profile(QWidget* parent) const {
                                         {.bgcolor = Theme::color("color_transparent")}, part));
         name = QString::fromStdString(context_.texts ? context_.texts->trans("profile_empty") : "profile_empty");
     }
-    auto* label = new QLabel(name, part);
+    auto* label = new PlainLabel(name, part);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                              .arg(css(Theme::color("text_color")))
                              .arg(Theme::number("text_size_medium"))

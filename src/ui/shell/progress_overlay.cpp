@@ -13,6 +13,7 @@
 #include "ui/theme/theme.h"
 #include "ui/gui_thread.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -37,7 +38,7 @@ ProgressOverlay::ProgressOverlay(const TextLookup& texts, QObject* parent) : QOb
     column->setSpacing(static_cast<int>(Theme::number("spacing_lg")));
 
     auto* top = new QHBoxLayout;
-    status_label_ = new QLabel(sheet);
+    status_label_ = new PlainLabel(sheet);
     status_label_->setObjectName(QStringLiteral("progress_status"));
     status_label_->setAlignment(Qt::AlignCenter);
     status_label_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
@@ -56,7 +57,7 @@ ProgressOverlay::ProgressOverlay(const TextLookup& texts, QObject* parent) : QOb
     top->addWidget(close);
     column->addLayout(top);
 
-    detail_label_ = new QLabel(sheet);
+    detail_label_ = new PlainLabel(sheet);
     detail_label_->setObjectName(QStringLiteral("progress_detail"));
     detail_label_->setAlignment(Qt::AlignCenter);
     detail_label_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")

@@ -13,6 +13,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/shell/avatar_label.h"
 #include "ui/shell/shell_parts.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -75,7 +76,7 @@ QWidget* Sidebar::make_title(QWidget* parent) const {
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    auto* logo = new QLabel(block);
+    auto* logo = new PlainLabel(block);
     logo->setObjectName(QStringLiteral("sidebar_logo"));
     auto logo_path = UtilService::instance().get_resource_path({"assets", "logo.ico"});
     QPixmap picture;
@@ -87,7 +88,7 @@ QWidget* Sidebar::make_title(QWidget* parent) const {
         logo->setPixmap(icon_pixmap(QStringLiteral("rocket_launch"), Theme::color("primary"), 32));
     }
     row->addWidget(logo);
-    auto* name = new QLabel(QString::fromLatin1(LAUNCHER_NAME), block);
+    auto* name = new PlainLabel(QString::fromLatin1(LAUNCHER_NAME), block);
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(css(Theme::color("text_color"))));
     row->addWidget(name);
     row->addStretch(1);
@@ -150,7 +151,7 @@ QWidget* Sidebar::make_user_block(QWidget* parent) const {
         row->addWidget(new AvatarLabel(text_field(*profile, "id", ""), 24, block));
         name = QString::fromStdString(text_field(*profile, "name", "Unknown"));
     } else {
-        auto* account = new QLabel(block);
+        auto* account = new PlainLabel(block);
         account->setPixmap(icon_pixmap(QStringLiteral("account_circle"), Theme::color("text_color"), 24));
         row->addWidget(account);
         name = QString::fromStdString(context_.texts ? context_.texts->trans("profile_empty") : "profile_empty");

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -17,7 +18,7 @@ SnackBar::SnackBar(const QString& message, QWidget* window) : QFrame(window) {
                            css(Theme::color("border_light_color"))));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
-    auto* text = new QLabel(message, this);
+    auto* text = new PlainLabel(message, this);
     text->setObjectName(QStringLiteral("snack_bar_text"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -14,6 +14,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/shell/alert.h"
 #include "ui/theme/theme.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -66,7 +67,7 @@ DeviceCodeDialog::DeviceCodeDialog(const TextLookup& texts, Alert& alert, Device
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
-    auto* heading = new QLabel(tr("microsoft_auth_device_code_title"), this);
+    auto* heading = new PlainLabel(tr("microsoft_auth_device_code_title"), this);
     heading->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(css(Theme::color("text_color"))));
     layout->addWidget(heading);
 
@@ -76,7 +77,7 @@ DeviceCodeDialog::DeviceCodeDialog(const TextLookup& texts, Alert& alert, Device
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* waiting = new QLabel(tr("microsoft_auth_device_code_waiting"), content);
+    auto* waiting = new PlainLabel(tr("microsoft_auth_device_code_waiting"), content);
     waiting->setWordWrap(true);
     waiting->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::color("text_color"))));
     column->addWidget(waiting);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "app/startup_flow.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/profiles.h"
+#include "engine/updater/auto_updater.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
@@ -35,6 +37,8 @@ int run_session(int argc, char** argv) {
     App::set_update_check(&check_for_updates_at_start);
     StartupFlow flow;
     flow.begin(UtilService::instance().check_connection());
+    // Once the loop runs, a build started by an update tells the hand-over it came up.
+    QTimer::singleShot(0, &application, [] { write_update_started_mark(); });
     return application.exec();
 }
 

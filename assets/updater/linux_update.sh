@@ -99,7 +99,11 @@ if came_up; then
 fi
 
 # The new build did not start: it is stopped if it still runs, and the old program goes back.
-kill "$started_pid" 2>/dev/null
+if kill -0 "$started_pid" 2>/dev/null; then
+  kill "$started_pid" 2>/dev/null
+  sleep 1
+  kill -KILL "$started_pid" 2>/dev/null
+fi
 if mv -f "$backup" "$program"; then
   sync_path "$program_dir"
 fi

@@ -167,9 +167,9 @@ TEST(AutoUpdaterDownload, FallsThroughToTheNextCandidateWithProgress) {
     EXPECT_EQ(got.platform, "linux");
     EXPECT_EQ(got.file->extension(), ".AppImage");  // the suffix follows how the launcher runs
     EXPECT_EQ(test::read_text(*got.file), f.world.builds["linux"]);
-    EXPECT_EQ(f.server.request_count(f.world.path + "/linux_appimage"), 1u);
-    EXPECT_EQ(f.server.request_count(f.world.path + "/linux"), 1u);
-    EXPECT_NE(f.log().find("Failed to download from " + setup.check_url + "/linux_appimage"), std::string::npos);
+    EXPECT_EQ(f.server.request_count(f.world.path + "/3.2.0/linux_appimage"), 1u);
+    EXPECT_EQ(f.server.request_count(f.world.path + "/3.2.0/linux"), 1u);
+    EXPECT_NE(f.log().find("Failed to download from " + setup.check_url + "/3.2.0/linux_appimage"), std::string::npos);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(std::uint64_t{300000}, std::uint64_t{300000}));
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1].first, seen[i].first);

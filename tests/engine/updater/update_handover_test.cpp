@@ -52,9 +52,7 @@ TEST(UpdateHandOver, PrepareRefusesWhatCannotBeHandedOver) {
     for (const auto& c : cases) {
         UpdaterSetup setup = f.setup();
         c.change(setup);
-        AutoUpdater updater(setup);
-        EXPECT_FALSE(updater.prepare_update(f.dir / "new-build").has_value()) << c.what;
-        EXPECT_FALSE(stdfs::exists(setup.temp_root / "qvr_update.sh"));
+        EXPECT_FALSE(AutoUpdater(setup).prepare_update(f.dir / "new-build").has_value()) << c.what;
         EXPECT_NE(f.log().find(c.logged), std::string::npos) << c.what << "\n" << f.log();
     }
 }

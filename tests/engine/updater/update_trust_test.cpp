@@ -70,14 +70,15 @@ TEST(UpdateTrust, OnlyASignedNewerBuildAsDeclaredReachesTheHandOver) {
         AutoUpdater updater(setup);
 
         const auto info = updater.check_for_updates();
-        EXPECT_NE(f.log().find(c.logged), std::string::npos) << f.log();
         if (c.stops == Stops::at_check) {
+            EXPECT_NE(f.log().find(c.logged), std::string::npos) << f.log();
             EXPECT_FALSE(info.has_value());
             EXPECT_EQ(f.server.request_count(f.world.path + "/3.2.0/linux"), 0u);
             continue;
         }
         ASSERT_TRUE(info.has_value()) << f.log();
         const auto got = updater.download_update(*info);
+        EXPECT_NE(f.log().find(c.logged), std::string::npos) << f.log();
         if (c.stops == Stops::at_download) {
             EXPECT_FALSE(got.file.has_value());
             EXPECT_TRUE(got.refused);

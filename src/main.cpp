@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "app/startup_flow.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/profiles.h"
+#include "engine/updater/auto_updater.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
@@ -42,6 +44,8 @@ int run_session(int argc, char** argv) {
     {
         StartupFlow flow;
         flow.begin(UtilService::instance().check_connection());
+        // Once the loop runs, a build started by an update tells the hand-over it came up.
+        QTimer::singleShot(0, &application, [] { write_update_started_mark(); });
         code = application.exec();
     }
     // The window is gone; a worker may still be installing or starting. The engine's singletons

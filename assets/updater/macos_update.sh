@@ -2,20 +2,29 @@
 # Puts the application bundle of a downloaded disk image in place of the running bundle, once the
 # launcher has ended.
 #   macos_update.sh DISK_IMAGE BUNDLE LAUNCHER_PID
-# The old bundle stays beside it as BUNDLE.old until the new one has started; a new bundle that
-# does not start is rolled back and the old one is opened again. QUELT_UPDATE_WAIT_SEC bounds the
-# wait for the launcher to end (120 s), QUELT_UPDATE_START_SEC the start check (5 s).
+# The new bundle is copied and synced beside the old one first. The old bundle stays beside it as
+# BUNDLE.old until the new one has started and created the file named by QUELT_UPDATE_STARTED_MARK;
+# a new bundle that does not within QUELT_UPDATE_START_SEC (60 s) is stopped and rolled back and
+# the old one is opened again. A bundle is a folder and cannot be swapped by one rename: a run cut
+# off between the two moves is mended by the next run, which finds BUNDLE.old alone and puts it
+# back. QUELT_UPDATE_WAIT_SEC bounds the wait for the launcher to end (120 s).
 set -u
 
 disk_image=$1
 bundle=${2%/}
 launcher_pid=$3
 wait_limit=${QUELT_UPDATE_WAIT_SEC:-120}
-start_time=${QUELT_UPDATE_START_SEC:-5}
+start_limit=${QUELT_UPDATE_START_SEC:-60}
 
+work_dir=$(cd "$(dirname "$0")" && pwd) || exit 1
+mark="$work_dir/started"
 backup="$bundle.old"
 staged="$bundle.new"
 bundle_name=$(basename "$bundle")
+
+if [ ! -e "$bundle" ] && [ -d "$backup" ]; then
+  mv "$backup" "$bundle" && sync
+fi
 
 ticks=0
 while kill -0 "$launcher_pid" 2>/dev/null; do
@@ -48,6 +57,7 @@ fi
 rm -rf "$staged"
 ditto "$source_bundle" "$staged" || { rm -rf "$staged"; detach; exit 1; }
 detach
+sync
 
 rm -rf "$backup"
 mv "$bundle" "$backup" || { rm -rf "$staged"; exit 1; }
@@ -56,23 +66,32 @@ if ! mv "$staged" "$bundle"; then
   rm -rf "$staged"
   exit 1
 fi
+sync
 
 executable_name=$(defaults read "$bundle/Contents/Info" CFBundleExecutable 2>/dev/null)
 
-# True when the bundle's program is still running after the start time.
+# True once the new bundle's program has created the mark.
 came_up() {
-  open -n "$bundle" || return 1
-  [ -n "$executable_name" ] || return 0
-  sleep "$start_time"
-  pgrep -f "$bundle/Contents/MacOS/$executable_name" >/dev/null 2>&1
+  rm -f "$mark"
+  open -n --env "QUELT_UPDATE_STARTED_MARK=$mark" "$bundle" || return 1
+  ticks=0
+  while [ "$ticks" -lt $((start_limit * 10)) ]; do
+    [ -e "$mark" ] && return 0
+    ticks=$((ticks + 1))
+    sleep 0.1
+  done
+  [ -e "$mark" ]
 }
 
 if came_up; then
   rm -rf "$backup"
-  rm -f "$disk_image"
+  case "$(basename "$work_dir")" in
+    queltlauncher-update-*) rm -rf "$work_dir" ;;
+  esac
   exit 0
 fi
 
+[ -n "$executable_name" ] && pkill -f "$bundle/Contents/MacOS/$executable_name" >/dev/null 2>&1
 rm -rf "$bundle"
 mv "$backup" "$bundle"
 open -n "$bundle"

@@ -9,6 +9,7 @@
 
 #include "base/text/json_text.h"
 #include "base/log/logger.h"
+#include "engine/settings/launcher_paths.h"
 
 namespace quelt {
 
@@ -73,7 +74,7 @@ bool clear_log_requested() {
 }
 
 bool is_packaged_executable() {
-    if (const char* image = std::getenv("APPIMAGE"); image && *image) return true;
+    if (running_appimage().image) return true;
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return false;

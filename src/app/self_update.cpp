@@ -84,6 +84,7 @@ void check_for_updates_async(App& app, UpdaterSetup setup) {
     run_in_background(
         &app.page(),
         [updater]() -> std::optional<UpdateInfo> {
+            updater->remove_earlier_work_dirs();
             if (auto blocker = updater->replace_blocker()) {
                 Logger::info("Update check skipped: " + *blocker);
                 return std::nullopt;

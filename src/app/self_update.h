@@ -16,7 +16,7 @@ void check_for_updates_at_start(App& app);
 
 // Checks on a worker; a newer version is offered in a confirmation, and nothing at all is shown
 // when there is none or the server cannot be reached. A launcher whose program file this user
-// cannot replace (a system package) does not check.
+// cannot replace (a system package) does not check. Work folders of earlier updates go first.
 void check_for_updates_async(App& app, UpdaterSetup setup);
 
 }  // namespace quelt

@@ -54,6 +54,8 @@ protected:
         s.temp_root = harness.base.path();
         s.script_root = std::filesystem::path(QUELT_ASSETS_DIR) / "updater";
         s.check_url = harness.server.base_url() + world.path;
+        s.update_key = world.key.public_key;
+        s.package_db = harness.base.path() / "no-package-db";
         return s;
     }
 
@@ -126,6 +128,20 @@ TEST_F(SelfUpdate, ABuildThatFailsItsChecksumIsRefusedWithItsOwnMessage) {
     EXPECT_TRUE(pump_until([&] { return overlay_text() == app.trans("update_verify_failed"); }, 10000))
         << overlay_text();
     EXPECT_EQ(confirmation(app.trans("update_ready_message")), nullptr);
+}
+
+TEST_F(SelfUpdate, APackageInstallOrAnUnsignedAnswerShowsNothing) {
+    world.signature = mirror::UpdateSignature::none;
+    App& app = start();
+    UpdaterSetup packaged = setup(true);
+    packaged.executable = "/usr/bin/queltlauncher";  // apt's, even when root runs it
+    check_for_updates_async(app, packaged);
+    check_for_updates_async(app, setup(true));
+    ASSERT_TRUE(pump_until([&] { return harness.server.request_count(world.path + ".sig") == 1; }, 5000));
+    pump(500);
+    EXPECT_EQ(harness.server.request_count(world.path), 1u) << "the package install asked the server";
+    EXPECT_TRUE(harness.window->findChildren<ConfirmDialog*>().isEmpty());
+    EXPECT_TRUE(harness.alerts.empty());
 }
 
 TEST_F(SelfUpdate, NoNewerVersionOrNoServerShowsNothing) {

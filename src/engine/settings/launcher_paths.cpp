@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "base/fs/atomic_file.h"
 #include "base/text/json_text.h"
@@ -48,7 +50,80 @@ bool lies_within(const std::filesystem::path& inner, const std::filesystem::path
     return true;
 }
 
+// mountinfo writes blanks, tabs, new lines and backslashes of paths as "\\ooo".
+std::string unescape_mount_field(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string digits = field.substr(i + 1, 3);
+            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
+                out += static_cast<char>(std::stoi(digits, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+// Whether `executable` lies on a mount of the image file `image`: its source is the image, or it
+// is a FUSE mount typed after the image's file name (how AppImage runtimes name theirs).
+bool on_mount_of_image(const std::filesystem::path& executable, const std::filesystem::path& image,
+                       const std::string& mountinfo) {
+    std::istringstream lines(mountinfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> before;
+        std::string field;
+        while (fields >> field && field != "-") before.push_back(field);
+        std::string type, source;
+        fields >> type >> source;
+        if (before.size() < 5 || type.empty()) continue;
+        const std::filesystem::path mount_point = unescape_mount_field(before[4]);
+        if (mount_point == "/" || !lies_within(executable, mount_point)) continue;
+        if (unescape_mount_field(source) == image.string()) return true;
+        if (type == "fuse." + image.filename().string()) return true;
+    }
+    return false;
+}
+
+std::string read_small_file(const char* path) {
+    try {
+        return fs::read_file(path).value_or("");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
+
+AppImageOrigin appimage_origin(const std::string& appimage, const std::string& appdir,
+                               const std::filesystem::path& executable, const std::string& mountinfo) {
+    AppImageOrigin origin;
+    if (appimage.empty()) return origin;
+    const auto image = expand_and_canonicalise(appimage);
+    const auto program = canonical_or_same(executable);
+    const auto mount = appdir.empty() ? std::filesystem::path() : canonical_or_same(appdir);
+    if (!mount.empty() && mount != mount.root_path() && lies_within(program, mount)) {
+        origin.image = image;
+        return origin;
+    }
+    if (!program.empty() && on_mount_of_image(program, image, mountinfo)) {
+        origin.image = image;
+        return origin;
+    }
+    origin.ignored_because = "APPIMAGE " + image.string() + " is not where this program runs from (" +
+                             program.string() + " lies neither under APPDIR \"" + appdir +
+                             "\" nor on a mount of that image); it belongs to the program that started this one";
+    return origin;
+}
+
+AppImageOrigin running_appimage() {
+    return appimage_origin(env_value("APPIMAGE"), env_value("APPDIR"), running_executable(),
+                           read_small_file("/proc/self/mountinfo"));
+}
 
 std::filesystem::path per_user_data_dir() {
     const std::filesystem::path data = env_value("XDG_DATA_HOME");
@@ -74,8 +149,7 @@ std::filesystem::path expand_and_canonicalise(const std::string& text) {
 
 std::filesystem::path LauncherPaths::detect_app_dir() {
     if (auto base = env_value("QVR_APP_BASE"); !base.empty()) return expand_and_canonicalise(base);
-    if (auto image = env_value("APPIMAGE"); !image.empty())
-        return expand_and_canonicalise(image).parent_path();
+    if (auto origin = running_appimage(); origin.image) return origin.image->parent_path();
     auto exe = running_executable();
     if (exe.empty()) return canonical_or_same(std::filesystem::current_path());
     auto dir = canonical_or_same(exe.parent_path());

@@ -2,16 +2,100 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "base/errors/retry.h"
+#include "base/fs/atomic_file.h"
 #include "base/http/http_client.h"
 #include "base/log/logger.h"
 #include "base/process/process_spawn.h"
 
 namespace quelt {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The body of a GET, refused once it grows past `cap` bytes. Throws what http throws.
+std::string fetch_capped(const std::string& url, size_t cap) {
+    return with_retry(METADATA_RETRY, [&] {
+        std::string body;
+        bool too_long = false;
+        try {
+            http::stream(url,
+                         [&](std::string_view piece) {
+                             if (body.size() + piece.size() > cap) {
+                                 too_long = true;
+                                 return false;
+                             }
+                             body.append(piece);
+                             return true;
+                         },
+                         {.connect_timeout = UPDATE_CHECK_TIMEOUT_SEC, .idle_timeout = UPDATE_CHECK_TIMEOUT_SEC});
+        } catch (const http::HttpError&) {
+            if (too_long) throw std::runtime_error(url + " answered more than " + std::to_string(cap) + " bytes");
+            throw;
+        }
+        return body;
+    });
+}
+
+bool lies_under(const stdfs::path& inner, const stdfs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue;
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+// The package whose file list in `package_db` names `program`, or "".
+std::string owning_package(const stdfs::path& package_db, const std::vector<stdfs::path>& names) {
+    std::error_code error;
+    for (stdfs::directory_iterator it(package_db, error), end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (!file.starts_with("queltlauncher") || !file.ends_with(".list")) continue;
+        std::optional<std::string> text;
+        try {
+            text = fs::read_file(it->path());
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!text) continue;
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);)
+            for (const auto& name : names)
+                if (!line.empty() && line == name.string()) return file.substr(0, file.size() - 5);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool write_update_started_mark() {
+    const char* value = std::getenv(UPDATE_STARTED_MARK_ENV);
+    if (value == nullptr || *value == '\0') return false;
+    const stdfs::path mark(value);
+    ::unsetenv(UPDATE_STARTED_MARK_ENV);
+    if (mark.filename() != "started" || !mark.parent_path().filename().string().starts_with("queltlauncher-update-")) {
+        Logger::warning("Ignoring the update's started mark " + mark.string() + ": not in an update work folder");
+        return false;
+    }
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Logger::warning("Could not write the update's started mark " + mark.string());
+        return false;
+    }
+    ::close(fd);
+    Logger::info("This build took over from the update: " + mark.string());
+    return true;
+}
 
 AutoUpdater::AutoUpdater(UpdaterSetup setup, WindowControl* window) : setup_(std::move(setup)), window_(window) {}
 
@@ -21,26 +105,36 @@ std::optional<UpdateInfo> AutoUpdater::check_for_updates() const {
         Logger::warning("Failed to check for updates: " + setup_.check_url + " is not an https address");
         return std::nullopt;
     }
-    http::Response answer;
+    std::string body;
     try {
-        answer = with_retry(METADATA_RETRY, [&] {
-            return http::get(setup_.check_url,
-                             {.connect_timeout = UPDATE_CHECK_TIMEOUT_SEC, .idle_timeout = UPDATE_CHECK_TIMEOUT_SEC});
-        });
+        body = fetch_capped(setup_.check_url, UPDATE_ANSWER_MAX_BYTES);
     } catch (const std::exception& error) {
         Logger::warning(std::string("Failed to check for updates: ") + error.what());
         return std::nullopt;
     }
-    const auto document = parse_json(answer.body);
+    // The signature vouches for the exact bytes, so it is checked before anything is read from them.
+    const std::string signature_url = setup_.check_url + ".sig";
+    std::string signature;
+    try {
+        signature = fetch_capped(signature_url, UPDATE_SIGNATURE_MAX_BYTES);
+    } catch (const std::exception& error) {
+        Logger::warning("Update refused: the answer of " + setup_.check_url + " is not signed (" + signature_url +
+                        ": " + error.what() + ")");
+        return std::nullopt;
+    }
+    if (auto problem = signature_problem(setup_.update_key, body, signature)) {
+        Logger::warning("Update refused: the answer of " + setup_.check_url + " is not signed by the release key: " +
+                        *problem);
+        return std::nullopt;
+    }
+    const auto document = parse_json(body);
     if (!document) {
         Logger::warning("Failed to check for updates: the answer of " + setup_.check_url + " is not JSON");
         return std::nullopt;
     }
-    const bool from_appimage = setup_.appimage_path.has_value();
     try {
         return read_update_answer(*document, setup_.current_version,
-                                  download_candidates(setup_.check_url,
-                                                      _download_platform_candidates(setup_.platform, from_appimage)));
+                                  _download_platform_candidates(setup_.platform, setup_.appimage_path.has_value()));
     } catch (const std::exception& error) {
         Logger::error(std::string("Unexpected error checking updates: ") + error.what());
         return std::nullopt;
@@ -69,20 +163,56 @@ UpdateDownload AutoUpdater::download_update(const UpdateInfo& info, const Update
         return {.last_error = error.what()};
     }
     const std::string suffix = _download_suffix(setup_.platform, setup_.appimage_path.has_value());
-    return quelt::download_update(info.download_urls, info.sha256, folder, suffix, progress);
+    return quelt::download_update(info.download_urls, folder, suffix, progress);
 }
 
 std::optional<std::string> AutoUpdater::replace_blocker() const {
     if (setup_.platform != "linux" && setup_.platform != "macosx") return std::nullopt;
-    std::filesystem::path program = setup_.program_to_replace();
+    stdfs::path program = setup_.program_to_replace();
     if (setup_.platform == "macosx") {
         if (auto bundle = enclosing_app_bundle(setup_.executable)) program = *bundle;
     }
+    std::error_code error;
+    const stdfs::path resolved = stdfs::weakly_canonical(program, error);
+    const std::vector<stdfs::path> names = error ? std::vector{program} : std::vector{program, resolved};
+    // Root can write /usr, but a program there belongs to the package manager all the same.
+    for (const auto& name : names)
+        if (lies_under(name, "/usr"))
+            return program.string() + " lies under /usr: the system's package manager updates it";
+    if (auto package = owning_package(setup_.package_db, names); !package.empty())
+        return program.string() + " belongs to the package " + package + ": the system's package manager updates it";
     // The script renames the old program aside and the new one into its place: both need the folder.
     const auto folder = program.parent_path();
     if (folder.empty() || ::access(folder.c_str(), W_OK) != 0)
         return program.string() + " cannot be replaced by this user (installed by the system's package manager?)";
     return std::nullopt;
+}
+
+size_t AutoUpdater::remove_earlier_work_dirs() const {
+    size_t removed = 0;
+    const auto now = stdfs::file_time_type::clock::now();
+    std::error_code error;
+    for (stdfs::directory_iterator it(setup_.temp_root, error), end; !error && it != end; it.increment(error)) {
+        const stdfs::path folder = it->path();
+        if (!folder.filename().string().starts_with("queltlauncher-update-")) continue;
+        if (work_dir_ && folder == *work_dir_) continue;
+        struct stat info {};
+        // Only real folders of this user: never a link, never another user's.
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        std::error_code time_error;
+        const auto changed = stdfs::last_write_time(folder, time_error);
+        if (time_error || now - changed < std::chrono::seconds(UPDATE_WORK_DIR_STALE_SEC)) continue;
+        std::error_code remove_error;
+        stdfs::remove_all(folder, remove_error);
+        if (remove_error) {
+            Logger::warning("Could not remove the earlier update folder " + folder.string() + ": " +
+                            remove_error.message());
+            continue;
+        }
+        Logger::info("Removed the earlier update folder " + folder.string());
+        ++removed;
+    }
+    return removed;
 }
 
 std::optional<HandOver> AutoUpdater::prepare_update(const std::filesystem::path& new_binary_path) {

@@ -1,6 +1,7 @@
 #pragma once
-// Keeps the launcher itself up to date: asks the update server for the newest version, fetches
-// the build for this platform (checked against its published SHA-256), prepares the hand-over
+// Keeps the launcher itself up to date: asks the update server for the newest version (an answer
+// signed with the release key; see update_record.h), fetches the build for this platform (held to
+// the size and SHA-256 the signed answer declares), prepares the hand-over
 // script and starts it while the launcher closes. Every step blocks and runs off the GUI thread;
 // the window asks the user between them.
 //
@@ -26,6 +27,19 @@
 namespace quelt {
 
 constexpr double UPDATE_CHECK_TIMEOUT_SEC = 5;
+constexpr size_t UPDATE_ANSWER_MAX_BYTES = 1024 * 1024;
+constexpr size_t UPDATE_SIGNATURE_MAX_BYTES = 1024;
+// Work folders untouched for this long belong to earlier updates (a running hand-over or download
+// touches its own far more often) and are removed at the next start.
+constexpr int UPDATE_WORK_DIR_STALE_SEC = 3600;
+// The hand-over starts the new build with this variable naming the file to create once it runs;
+// until that file exists the old program is kept and comes back if the new one does not start.
+constexpr const char* UPDATE_STARTED_MARK_ENV = "QUELT_UPDATE_STARTED_MARK";
+
+// Creates the started mark the hand-over asked for (only a "started" file directly in an update
+// work folder, never through a link) and drops the variable so no child inherits it. False when
+// there was nothing to mark.
+bool write_update_started_mark();
 
 class AutoUpdater {
 public:
@@ -43,8 +57,13 @@ public:
     UpdateDownload download_update(const UpdateInfo& info, const UpdateProgress& progress = {});
 
     // Why this launcher cannot replace its own program file, or no value when it can: a program
-    // installed by the system (its folder is not writable) is updated by the package manager.
+    // under /usr or listed by the package manager is updated by the package manager alone, whoever
+    // runs it, and a program whose folder this user cannot write stays as it is.
     std::optional<std::string> replace_blocker() const;
+
+    // Removes this user's work folders of earlier updates from the temporary folder (those not
+    // touched for UPDATE_WORK_DIR_STALE_SEC); answers how many went.
+    size_t remove_earlier_work_dirs() const;
 
     // The hand-over for this platform, or no value after logging why (a development build, an
     // unsupported platform, a missing script, a program that cannot be replaced).

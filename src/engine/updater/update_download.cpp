@@ -10,26 +10,21 @@ namespace quelt {
 namespace {
 
 // Why a delivered file may not be handed over, or no value when it may.
-std::optional<std::string> digest_problem(const std::filesystem::path& file, const DownloadCandidate& candidate,
-                                          const std::map<std::string, std::string>& digests) {
-    const auto expected = digests.find(candidate.platform);
-    if (expected == digests.end()) return "the server published no SHA-256 for \"" + candidate.platform + "\"";
+std::optional<std::string> digest_problem(const std::filesystem::path& file, const DownloadCandidate& candidate) {
     std::string actual;
     try {
         actual = crypto::sha256_file_hex(file.string());
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
-    if (actual != expected->second) return "SHA-256 mismatch: expected " + expected->second + ", got " + actual;
+    if (actual != candidate.sha256) return "SHA-256 mismatch: expected " + candidate.sha256 + ", got " + actual;
     return std::nullopt;
 }
 
 }  // namespace
 
-UpdateDownload download_update(const std::vector<DownloadCandidate>& candidates,
-                               const std::optional<std::map<std::string, std::string>>& digests,
-                               const std::filesystem::path& folder, const std::string& suffix,
-                               const UpdateProgress& progress) {
+UpdateDownload download_update(const std::vector<DownloadCandidate>& candidates, const std::filesystem::path& folder,
+                               const std::string& suffix, const UpdateProgress& progress) {
     UpdateDownload result;
     if (candidates.empty()) result.last_error = "no download address";
     for (size_t index = 0; index < candidates.size(); ++index) {
@@ -45,6 +40,8 @@ UpdateDownload download_update(const std::vector<DownloadCandidate>& candidates,
         }
         const auto destination = folder / ("update-" + std::to_string(index + 1) + suffix);
         http::FileDownloadOptions options{
+            // The transfer stops at the first byte past the declared size.
+            .expected_size = candidate.size,
             .max_attempts = 1,  // the next candidate is the retry
             .connect_timeout = UPDATE_DOWNLOAD_TIMEOUT_SEC,
             .idle_timeout = UPDATE_DOWNLOAD_TIMEOUT_SEC,
@@ -57,17 +54,20 @@ UpdateDownload download_update(const std::vector<DownloadCandidate>& candidates,
         try {
             http::download_to_file(candidate.url, destination, options);
         } catch (const http::DownloadError& error) {
-            fail(error.cause());
+            if (error.kind() == ErrorKind::bad_data) {
+                result.refused = true;
+                fail(error.cause() + "; the build is refused");
+            } else {
+                fail(error.cause());
+            }
             continue;
         }
-        if (digests) {
-            if (auto problem = digest_problem(destination, candidate, *digests)) {
-                std::error_code ignored;
-                std::filesystem::remove(destination, ignored);
-                result.refused = true;
-                fail(*problem + "; the file was deleted");
-                continue;
-            }
+        if (auto problem = digest_problem(destination, candidate)) {
+            std::error_code ignored;
+            std::filesystem::remove(destination, ignored);
+            result.refused = true;
+            fail(*problem + "; the file was deleted");
+            continue;
         }
         Logger::info("Update downloaded to " + destination.string());
         result.file = destination;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <variant>
 
+#include "base/crypto/digest.h"
+#include "base/crypto/ed25519.h"
 #include "base/log/logger.h"
-#include "engine/updater/version_order.h"
 #include "base/text/text.h"
+#include "engine/updater/version_order.h"
 
 namespace quelt {
 namespace {
@@ -25,17 +28,26 @@ bool reads_as_false(const json& value) {
     return false;
 }
 
-std::map<std::string, std::string> read_digests(const json& value) {
-    if (!value.is_object()) throw UpdateAnswerError("\"sha256\" is not an object of platform names to digests");
-    std::map<std::string, std::string> digests;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        const std::string platform = it.key();
-        const json digest = it.value();
-        if (!digest.is_string() || !is_sha256_hex(digest.get<std::string>()))
-            throw UpdateAnswerError("\"sha256\" of \"" + platform + "\" is not a SHA-256 hex digest");
-        digests[platform] = ascii_lower(digest.get<std::string>());
-    }
-    return digests;
+// The build of one platform, or why it cannot be taken.
+std::variant<DownloadCandidate, std::string> read_build(const std::string& platform, const json& entry,
+                                                        const std::string& version) {
+    if (!entry.is_object()) return std::string("the entry is not an object");
+    const json& build_version = member_or_null(entry, "version");
+    if (!build_version.is_string() || build_version.get<std::string>() != version)
+        return "the build is of version " + build_version.dump() + ", not of the offered " + version;
+    const json& url = member_or_null(entry, "url");
+    if (!url.is_string() || !is_trusted_update_address(url.get<std::string>()))
+        return "its address " + url.dump() + " is not an https address";
+    const json& size = member_or_null(entry, "size");
+    if (!size.is_number_unsigned() || size.get<std::uint64_t>() == 0)
+        return "its size " + size.dump() + " is not a positive whole number";
+    if (size.get<std::uint64_t>() > UPDATE_MAX_BUILD_BYTES)
+        return "its size " + size.dump() + " is above the limit of " + std::to_string(UPDATE_MAX_BUILD_BYTES) + " bytes";
+    const json& digest = member_or_null(entry, "sha256");
+    if (!digest.is_string() || !is_sha256_hex(digest.get<std::string>()))
+        return std::string("its \"sha256\" is not a SHA-256 hex digest");
+    return DownloadCandidate{platform, url.get<std::string>(), size.get<std::uint64_t>(),
+                             ascii_lower(digest.get<std::string>())};
 }
 
 }  // namespace
@@ -53,15 +65,30 @@ std::string _download_suffix(const std::string& platform, bool from_appimage) {
     return "";
 }
 
-std::vector<DownloadCandidate> download_candidates(const std::string& check_url,
-                                                   const std::vector<std::string>& platforms) {
-    std::vector<DownloadCandidate> candidates;
-    for (const auto& platform : platforms) candidates.push_back({platform, check_url + "/" + platform});
-    return candidates;
+std::optional<std::string> decode_update_signature(std::string_view sig_body) {
+    if (sig_body.size() == crypto::ED25519_SIGNATURE_SIZE) return std::string(sig_body);
+    const std::string text = trim_whitespace(std::string(sig_body));
+    if (text.empty() || text.size() > 128) return std::nullopt;
+    try {
+        std::string raw = crypto::base64_decode(text);
+        if (raw.size() == crypto::ED25519_SIGNATURE_SIZE) return raw;
+    } catch (const std::invalid_argument&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> signature_problem(std::string_view public_key, std::string_view body,
+                                             std::string_view sig_body) {
+    if (public_key.size() != crypto::ED25519_KEY_SIZE) return "this build has no update key";
+    const auto signature = decode_update_signature(sig_body);
+    if (!signature) return "the signature file does not hold an Ed25519 signature";
+    if (!crypto::ed25519_verify(public_key, body, *signature))
+        return "the signature does not match the answer and this launcher's update key";
+    return std::nullopt;
 }
 
 std::optional<UpdateInfo> read_update_answer(const json& answer, const std::string& current_version,
-                                             std::vector<DownloadCandidate> candidates) {
+                                             const std::vector<std::string>& platforms) {
     if (!answer.is_object()) throw UpdateAnswerError("the answer is not a JSON object");
     const json& version = member_or_null(answer, "version");
     if (reads_as_false(version)) {
@@ -70,17 +97,41 @@ std::optional<UpdateInfo> read_update_answer(const json& answer, const std::stri
     }
     if (!version.is_string()) throw UpdateAnswerError("\"version\" is not a text: " + version.dump());
     const std::string latest_version = version.get<std::string>();
-    const auto newer = is_newer_version(latest_version, current_version);
-    if (!newer) throw UpdateAnswerError("\"version\" is not a version number: \"" + latest_version + "\"");
-    if (!*newer) {
+    const auto offered = parse_version(latest_version);
+    const auto current = parse_version(current_version);
+    if (!offered || !current)
+        throw UpdateAnswerError("\"version\" is not a version number: \"" + latest_version + "\"");
+    const int order = compare_versions(*offered, *current);
+    if (order == 0) {
         Logger::info("No updates available");
         return std::nullopt;
     }
+    if (order < 0) {
+        Logger::warning("Update refused: the server offers version " + latest_version + ", older than this launcher's " +
+                        current_version);
+        return std::nullopt;
+    }
+    const json& builds = member_or_null(answer, "builds");
+    if (!builds.is_object()) throw UpdateAnswerError("\"builds\" is not an object of platform names to builds");
     UpdateInfo info;
     info.version = latest_version;
     info.changelog = text_member(answer, "changelog");
-    info.download_urls = std::move(candidates);
-    if (const json& digests = member_or_null(answer, "sha256"); !digests.is_null()) info.sha256 = read_digests(digests);
+    for (const auto& platform : platforms) {
+        const json& entry = member_or_null(builds, platform);
+        if (entry.is_null()) continue;
+        auto build = read_build(platform, entry, latest_version);
+        if (auto* reason = std::get_if<std::string>(&build)) {
+            Logger::warning("Update build for \"" + platform + "\" refused: " + *reason);
+            continue;
+        }
+        info.download_urls.push_back(std::get<DownloadCandidate>(std::move(build)));
+    }
+    if (info.download_urls.empty()) {
+        std::string names;
+        for (const auto& platform : platforms) names += (names.empty() ? "" : ", ") + platform;
+        Logger::warning("Update refused: version " + latest_version + " has no usable build for " + names);
+        return std::nullopt;
+    }
     Logger::info("Update available: " + latest_version);
     return info;
 }

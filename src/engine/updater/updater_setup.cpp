@@ -5,9 +5,16 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/crypto/digest.h"
 #include "base/endpoints.h"
+#include "base/log/logger.h"
 #include "base/launcher_identity.h"
+#include "engine/settings/launcher_paths.h"
 #include "engine/settings/util_service.h"
+
+#ifndef QUELT_UPDATE_PUBLIC_KEY
+#define QUELT_UPDATE_PUBLIC_KEY ""
+#endif
 
 namespace quelt {
 
@@ -31,11 +38,24 @@ std::optional<std::filesystem::path> _resolve_appimage_path(const char* appimage
     return error ? given : resolved;
 }
 
+std::string built_in_update_key() {
+    try {
+        std::string key = crypto::base64_decode(QUELT_UPDATE_PUBLIC_KEY);
+        if (key.size() == 32) return key;
+    } catch (const std::invalid_argument&) {
+    }
+    return {};
+}
+
 UpdaterSetup UpdaterSetup::for_running_launcher(bool packaged) {
     UpdaterSetup setup;
     setup.current_version = LAUNCHER_VERSION;
     setup.platform = _detect_platform();
-    if (setup.platform == "linux") setup.appimage_path = _resolve_appimage_path(std::getenv("APPIMAGE"));
+    if (setup.platform == "linux") {
+        const auto origin = running_appimage();
+        setup.appimage_path = origin.image;
+        if (!origin.ignored_because.empty()) Logger::warning("Ignoring " + origin.ignored_because);
+    }
     std::error_code error;
     setup.executable = std::filesystem::read_symlink("/proc/self/exe", error);
     setup.packaged = packaged;
@@ -46,6 +66,7 @@ UpdaterSetup UpdaterSetup::for_running_launcher(bool packaged) {
     const auto assets = UtilService::instance().get_resource_path({"assets"});
     setup.script_root = (assets ? *assets : UtilService::instance().paths().app_dir / "assets") / "updater";
     setup.check_url = endpoints().launcher_update;
+    setup.update_key = built_in_update_key();
     return setup;
 }
 

@@ -18,8 +18,14 @@ struct UpdaterSetup {
     std::filesystem::path temp_root;                     // where the private work folder is made
     std::filesystem::path script_root;                   // the hand-over scripts ("assets/updater")
     std::string check_url;                               // the update server's check address
+    // The 32-byte Ed25519 key that signs update answers: the release key built into the program
+    // (QUELT_UPDATE_PUBLIC_KEY); tests state a key of their own here. Answers never choose it.
+    std::string update_key;
+    // Where the package manager lists the files it installed (dpkg's "<package>.list" files).
+    std::filesystem::path package_db = "/var/lib/dpkg/info";
 
-    // This process: its version, platform, executable and id, APPIMAGE, the system's temporary
+    // This process: its version, platform, executable and id, its own AppImage (an inherited
+    // APPIMAGE is ignored and logged), the release key, the system's temporary
     // folder, the scripts among the resources and the endpoint in force. `packaged` comes from
     // the program, which knows how it was installed.
     static UpdaterSetup for_running_launcher(bool packaged);
@@ -32,5 +38,8 @@ struct UpdaterSetup {
 std::string _detect_platform();
 // APPIMAGE made absolute with links resolved (as given when that fails); no value when unset or empty.
 std::optional<std::filesystem::path> _resolve_appimage_path(const char* appimage_variable);
+
+// The release key built into this program (32 raw bytes; empty when the build has none).
+std::string built_in_update_key();
 
 }  // namespace quelt

@@ -39,12 +39,64 @@ TEST(LauncherPaths, BaseComesFromAppBaseThenAppImageThenExecutable) {
     EXPECT_EQ(LauncherPaths::detect_app_dir(), std::filesystem::canonical(dir / "base"));
 
     env.set("QVR_APP_BASE", "");  // empty counts as unset
+    // This program as if it ran from the image's mount: APPDIR holds its executable.
+    env.set("APPDIR", std::filesystem::read_symlink("/proc/self/exe").parent_path().c_str());
     EXPECT_EQ(LauncherPaths::detect_app_dir(), std::filesystem::canonical(dir / "image"));
+
+    // An image inherited from the program that started this one is not this program's base.
+    env.set("APPDIR", (dir / "mount_Other").c_str());
+    EXPECT_NE(LauncherPaths::detect_app_dir(), std::filesystem::canonical(dir / "image"));
 
     env.set("APPIMAGE", nullptr);
     auto exe_based = LauncherPaths::detect_app_dir();
     EXPECT_TRUE(std::filesystem::is_directory(exe_based));
     EXPECT_NE(exe_based, std::filesystem::canonical(dir / "image"));
+}
+
+TEST(LauncherPaths, AppImageCountsOnlyWhenThisProgramRunsFromIt) {
+    test::TempDir temp;
+    const std::filesystem::path dir = std::filesystem::canonical(temp.path());
+    test::write_text(dir / "Quelt.AppImage", "");
+    test::write_text(dir / "Other App.AppImage", "");
+    const std::string image = (dir / "Quelt.AppImage").string();
+    const std::filesystem::path mount = dir / "mount_Quelt";
+    const std::filesystem::path exe = mount / "usr" / "bin" / "queltlauncher";
+    std::filesystem::create_directories(exe.parent_path());
+    const std::string real_image = std::filesystem::canonical(image).string();
+    auto mountinfo = [&](const std::string& source, const std::string& type, const std::filesystem::path& at) {
+        return "22 1 0:21 / / rw - ext4 /dev/sda1 rw\n"
+               "87 22 0:52 / " + at.string() + " ro,nosuid - " + type + " " + source + " ro\n";
+    };
+    struct Case {
+        const char* what;
+        std::string appdir;
+        std::string mounts;
+        bool counts;
+    };
+    const std::vector<Case> cases = {
+        {"executable under APPDIR", mount.string(), "", true},
+        {"APPDIR of another program", (dir / "mount_Other").string(), "", false},
+        {"no APPDIR, no mount", "", "", false},
+        {"APPDIR is the root", "/", "", false},
+        {"on a mount of the image", "", mountinfo(real_image, "fuse.squashfuse", mount), true},
+        {"on a mount typed after the image", "", mountinfo("Quelt", "fuse.Quelt.AppImage", mount), true},
+        {"on the mount of another image", "", mountinfo((dir / "Other App.AppImage").string(), "fuse.Other", mount),
+         false},
+        {"the image's mount elsewhere", "", mountinfo(real_image, "fuse.Quelt.AppImage", dir / "elsewhere"), false},
+    };
+    for (const auto& c : cases) {
+        const auto origin = appimage_origin(image, c.appdir, exe, c.mounts);
+        EXPECT_EQ(origin.image.has_value(), c.counts) << c.what;
+        if (c.counts) EXPECT_EQ(*origin.image, std::filesystem::path(real_image)) << c.what;
+        else EXPECT_NE(origin.ignored_because.find("APPIMAGE " + real_image), std::string::npos) << c.what;
+    }
+    // Mount points with blanks are written escaped.
+    const std::filesystem::path spaced = dir / "mount Quelt";
+    const std::string escaped = (dir / "mount\\040Quelt").string();
+    EXPECT_TRUE(appimage_origin(image, "", spaced / "queltlauncher",
+                                "87 22 0:52 / " + escaped + " ro - fuse.Quelt.AppImage Quelt ro\n")
+                    .image.has_value());
+    EXPECT_FALSE(appimage_origin("", mount.string(), exe, "").image.has_value());
 }
 
 TEST(LauncherPaths, HomeIsExpandedInAppBase) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/crypto/digest.h"
+#include "base/crypto/ed25519.h"
 #include "update_fixture.h"
 
 namespace quelt {
@@ -35,15 +36,27 @@ TEST(AutoUpdaterCheck, OffersANewerVersionWithEveryCandidateInOrder) {
     EXPECT_EQ(info->changelog, "Faster start-up");
     ASSERT_EQ(info->download_urls.size(), 2u);
     EXPECT_EQ(info->download_urls[0].platform, "linux_appimage");
-    EXPECT_EQ(info->download_url(), setup.check_url + "/linux_appimage");
-    EXPECT_EQ(info->download_urls[1].url, setup.check_url + "/linux");
-    ASSERT_TRUE(info->sha256.has_value());
-    EXPECT_EQ(info->sha256->at("linux"), crypto::to_hex(crypto::sha256(f.world.builds["linux"])));
+    // The addresses are the signed answer's, one per version, not made from the check address.
+    EXPECT_EQ(info->download_url(), setup.check_url + "/3.1.10/linux_appimage");
+    EXPECT_EQ(info->download_urls[1].url, setup.check_url + "/3.1.10/linux");
+    EXPECT_EQ(info->download_urls[1].size, 300000u);
+    EXPECT_EQ(info->download_urls[1].sha256, crypto::to_hex(crypto::sha256(f.world.builds["linux"])));
     EXPECT_NE(f.log().find("Checking for updates (current version: 3.1.5)"), std::string::npos);
     EXPECT_NE(f.log().find("Update available: 3.1.10"), std::string::npos);
 }
 
-TEST(AutoUpdaterCheck, AnswersThatOfferNothing) {
+// A signed answer offering 3.2.0 for "linux" with one member of the build entry replaced.
+std::string build_answer(const std::string& replaced) {
+    json build = {{"version", "3.2.0"},
+                  {"url", "https://updates.example.org/3.2.0/linux"},
+                  {"size", 1000},
+                  {"sha256", std::string(64, 'a')}};
+    const json change = json::parse("{" + replaced + "}");
+    for (auto it = change.begin(); it != change.end(); ++it) build[it.key()] = it.value();
+    return json{{"version", "3.2.0"}, {"builds", {{"linux", build}}}}.dump();
+}
+
+TEST(AutoUpdaterCheck, SignedAnswersThatOfferNothing) {
     UpdateFixture f;
     std::mutex mutex;
     std::string body;
@@ -52,6 +65,10 @@ TEST(AutoUpdaterCheck, AnswersThatOfferNothing) {
         std::lock_guard lock(mutex);
         res.status = status;
         res.set_content(body, "application/json");
+    });
+    f.server.get("/check.sig", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        res.set_content(crypto::ed25519_sign(f.world.key.private_key, body), "application/octet-stream");
     });
     f.server.start();
     UpdaterSetup setup = f.setup();
@@ -64,7 +81,7 @@ TEST(AutoUpdaterCheck, AnswersThatOfferNothing) {
     };
     for (const auto& c : {
              Case{R"({"version": "3.1.5"})", 200, "No updates available"},
-             Case{R"({"version": "3.1.4", "changelog": "old"})", 200, "No updates available"},
+             Case{R"({"version": "3.1.4", "changelog": "old"})", 200, "Update refused: the server offers version 3.1.4"},
              Case{R"({"changelog": "no version"})", 200, "No updates available"},
              Case{R"({"version": null})", 200, "No updates available"},
              Case{R"({"version": false})", 200, "No updates available"},
@@ -73,8 +90,13 @@ TEST(AutoUpdaterCheck, AnswersThatOfferNothing) {
              Case{R"({"version": 3.2})", 200, "Unexpected error checking updates: \"version\" is not a text"},
              Case{R"({"version": "latest"})", 200, "Unexpected error checking updates: \"version\" is not a version"},
              Case{R"(["3.2.0"])", 200, "Unexpected error checking updates: the answer is not a JSON object"},
-             Case{R"({"version": "3.2.0", "sha256": "abc"})", 200, "Unexpected error checking updates: \"sha256\""},
-             Case{R"({"version": "3.2.0", "sha256": {"linux": "abc"}})", 200, "is not a SHA-256 hex digest"},
+             Case{R"({"version": "3.2.0"})", 200, "Unexpected error checking updates: \"builds\""},
+             Case{R"({"version": "3.2.0", "builds": {"windows": {}}})", 200, "has no usable build for linux"},
+             Case{build_answer(R"("sha256": "abc")"), 200, "is not a SHA-256 hex digest"},
+             Case{build_answer(R"("size": -1)"), 200, "is not a positive whole number"},
+             Case{build_answer(R"("size": 2147483648000)"), 200, "is above the limit"},
+             Case{build_answer(R"("url": "http://updates.example.org/3.2.0/linux")"), 200, "is not an https address"},
+             Case{build_answer(R"("version": "3.3.0")"), 200, "not of the offered 3.2.0"},
              Case{"<html>busy</html>", 200, "Failed to check for updates: the answer of"},
              Case{R"({"version": "9.0.0"})", 503, "Failed to check for updates:"},
          }) {
@@ -145,9 +167,9 @@ TEST(AutoUpdaterDownload, FallsThroughToTheNextCandidateWithProgress) {
     EXPECT_EQ(got.platform, "linux");
     EXPECT_EQ(got.file->extension(), ".AppImage");  // the suffix follows how the launcher runs
     EXPECT_EQ(test::read_text(*got.file), f.world.builds["linux"]);
-    EXPECT_EQ(f.server.request_count(f.world.path + "/linux_appimage"), 1u);
-    EXPECT_EQ(f.server.request_count(f.world.path + "/linux"), 1u);
-    EXPECT_NE(f.log().find("Failed to download from " + setup.check_url + "/linux_appimage"), std::string::npos);
+    EXPECT_EQ(f.server.request_count(f.world.path + "/3.2.0/linux_appimage"), 1u);
+    EXPECT_EQ(f.server.request_count(f.world.path + "/3.2.0/linux"), 1u);
+    EXPECT_NE(f.log().find("Failed to download from " + setup.check_url + "/3.2.0/linux_appimage"), std::string::npos);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(std::uint64_t{300000}, std::uint64_t{300000}));
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1].first, seen[i].first);
@@ -171,35 +193,6 @@ TEST(AutoUpdaterDownload, ABuildWithoutASizeArrivesWithoutProgress) {
     EXPECT_EQ(got.file->extension(), "");
     EXPECT_EQ(test::read_text(*got.file), f.world.builds["linux"]);
     EXPECT_EQ(calls, 0);
-}
-
-TEST(AutoUpdaterDownload, ABuildThatDoesNotMatchItsDigestIsDeletedAndRefused) {
-    UpdateFixture f;
-    f.world.wrong_digests["linux"] = std::string(64, 'a');
-    f.start();
-    AutoUpdater updater(f.setup());
-    const auto info = updater.check_for_updates();
-    ASSERT_TRUE(info.has_value());
-
-    const auto got = updater.download_update(*info);
-
-    EXPECT_FALSE(got.file.has_value());
-    EXPECT_TRUE(got.refused);
-    EXPECT_EQ(files_in(updater.work_dir()), 0u);
-    EXPECT_NE(f.log().find("SHA-256 mismatch: expected " + std::string(64, 'a')), std::string::npos) << f.log();
-    EXPECT_NE(f.log().find("Failed to download update: "), std::string::npos);
-
-    // Published digests that leave out the delivering platform vouch for nothing either.
-    UpdateInfo other = *info;
-    other.sha256 = std::map<std::string, std::string>{{"windows", std::string(64, 'b')}};
-    const auto unlisted = updater.download_update(other);
-    EXPECT_FALSE(unlisted.file.has_value());
-    EXPECT_TRUE(unlisted.refused);
-    EXPECT_NE(unlisted.last_error.find("no SHA-256 for \"linux\""), std::string::npos) << unlisted.last_error;
-
-    // Without published digests the verified transport alone is trusted.
-    other.sha256.reset();
-    EXPECT_TRUE(updater.download_update(other).file.has_value());
 }
 
 }  // namespace

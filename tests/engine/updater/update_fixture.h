@@ -1,6 +1,7 @@
 #pragma once
 // The update server of the mirror on loopback, a throw-away folder with a stand-in program file,
-// and the updater's setup pointing at both. Tests change `world` before start().
+// and the updater's setup pointing at both and trusting the world's test key. Tests change
+// `world` before start().
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,6 +44,8 @@ public:
         s.temp_root = dir / "tmp";
         s.script_root = std::filesystem::path(QUELT_ASSETS_DIR) / "updater";
         s.check_url = server.base_url() + world.path;
+        s.update_key = world.key.public_key;
+        s.package_db = dir / "no-package-db";
         return s;
     }
 

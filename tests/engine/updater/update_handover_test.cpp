@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "update_fixture.h"
@@ -35,6 +37,17 @@ TEST(UpdateHandOver, PrepareRefusesWhatCannotBeHandedOver) {
         {"no bundle", [](UpdaterSetup& s) { s.platform = "macosx"; }, "Could not find .app bundle"},
         {"program folder not writable", [&](UpdaterSetup& s) { s.executable = f.dir / "gone" / "queltlauncher"; },
          "cannot be replaced by this user"},
+        // Whoever runs it, root included, a program under /usr is the package manager's.
+        {"program under /usr", [](UpdaterSetup& s) { s.executable = "/usr/bin/queltlauncher"; },
+         "/usr/bin/queltlauncher lies under /usr: the system's package manager updates it"},
+        {"AppImage under /usr", [](UpdaterSetup& s) { s.appimage_path = "/usr/local/lib/QueltLauncher.AppImage"; },
+         "lies under /usr"},
+        {"program listed by the package manager",
+         [&](UpdaterSetup& s) {
+             s.package_db = f.dir / "dpkg-info";
+             test::write_text(s.package_db / "queltlauncher:amd64.list", "/.\n/opt\n" + s.executable.string() + "\n");
+         },
+         "belongs to the package queltlauncher:amd64"},
     };
     for (const auto& c : cases) {
         UpdaterSetup setup = f.setup();
@@ -42,6 +55,45 @@ TEST(UpdateHandOver, PrepareRefusesWhatCannotBeHandedOver) {
         EXPECT_FALSE(AutoUpdater(setup).prepare_update(f.dir / "new-build").has_value()) << c.what;
         EXPECT_NE(f.log().find(c.logged), std::string::npos) << c.what << "\n" << f.log();
     }
+}
+
+TEST(UpdateHandOver, AnAppImageInheritedFromAnotherProgramIsNeverReplaced) {
+    UpdateFixture f;
+    const stdfs::path other = f.dir / "Other.AppImage";
+    test::write_text(other, "another program's image");
+    const char* saved_image = std::getenv("APPIMAGE");
+    const char* saved_dir = std::getenv("APPDIR");
+    const std::string image_before = saved_image ? saved_image : "", dir_before = saved_dir ? saved_dir : "";
+    ::setenv("APPIMAGE", other.c_str(), 1);
+    ::setenv("APPDIR", (f.dir / "mount_Other").c_str(), 1);  // that program's mount, not ours
+
+    const UpdaterSetup setup = UpdaterSetup::for_running_launcher(true);
+
+    saved_image ? ::setenv("APPIMAGE", image_before.c_str(), 1) : ::unsetenv("APPIMAGE");
+    saved_dir ? ::setenv("APPDIR", dir_before.c_str(), 1) : ::unsetenv("APPDIR");
+    EXPECT_FALSE(setup.appimage_path.has_value());
+    EXPECT_NE(setup.program_to_replace(), other);
+    EXPECT_EQ(setup.program_to_replace(), setup.executable);
+    EXPECT_NE(f.log().find("Ignoring APPIMAGE " + stdfs::canonical(other).string()), std::string::npos) << f.log();
+}
+
+TEST(UpdateHandOver, WorkFoldersOfEarlierUpdatesAreRemovedAtStart) {
+    UpdateFixture f;
+    const auto old_time = stdfs::file_time_type::clock::now() - std::chrono::hours(2);
+    const stdfs::path stale = f.dir / "tmp" / "queltlauncher-update-AAAAAA";
+    const stdfs::path recent = f.dir / "tmp" / "queltlauncher-update-BBBBBB";  // a hand-over may still use it
+    const stdfs::path foreign = f.dir / "tmp" / "other-program-CCCCCC";
+    for (const auto& folder : {stale, recent, foreign}) test::write_text(folder / "update-1", "build");
+    stdfs::last_write_time(stale, old_time);
+    stdfs::last_write_time(foreign, old_time);
+    stdfs::create_directory_symlink(foreign, f.dir / "tmp" / "queltlauncher-update-DDDDDD");
+
+    AutoUpdater updater(f.setup());
+    EXPECT_EQ(updater.remove_earlier_work_dirs(), 1u);
+
+    EXPECT_FALSE(stdfs::exists(stale));
+    EXPECT_TRUE(stdfs::exists(recent / "update-1"));
+    EXPECT_TRUE(stdfs::exists(foreign / "update-1"));  // a link's target is never followed
 }
 
 TEST(UpdateHandOver, LinuxStartsAPrivateCopyOfTheScriptWithAnArgumentList) {

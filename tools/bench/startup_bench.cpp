@@ -64,22 +64,30 @@ public:
     XServer() {
         int ready[2];
         if (::pipe(ready) != 0) return;
+        // Made before the fork, like everything a child of the threaded bench uses.
+        const std::string fd = std::to_string(ready[1]);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp", "-noreset",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
-        char number[32] = {};
-        const ssize_t got = pid_ > 0 ? ::read(ready[0], number, sizeof number - 1) : -1;
+        // The server writes the number and its line break apart, and stops if the pipe is gone
+        // before the line break: read the whole line.
+        std::string number;
+        char chunk[16];
+        ssize_t got = 0;
+        while (pid_ > 0 && number.find('\n') == std::string::npos && (got = ::read(ready[0], chunk, sizeof chunk)) > 0)
+            number.append(chunk, static_cast<size_t>(got));
         ::close(ready[0]);
-        if (got > 0) display_ = ":" + std::string(number, static_cast<size_t>(got)).substr(0, std::strcspn(number, "\n"));
+        number = number.substr(0, number.find('\n'));
+        if (number.empty()) return;
+        display_ = ":" + number;
     }
     ~XServer() {
         if (pid_ <= 0) return;
@@ -101,18 +109,37 @@ struct Run {
 // One start of the launcher with `environment` added; its report line and its peak memory.
 Run start_once(const std::string& launcher, const std::vector<std::string>& environment) {
     Run run;
+    // Everything the child needs is made before the fork: the bench runs the mirror's threads, and
+    // a forked child of a threaded process may only make async-signal-safe calls until it execs.
+    std::vector<std::string> entries = environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                          [&](const std::string& own) { return own.starts_with(name + "="); });
+        if (!replaced) entries.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = launcher;
+    char* argv[] = {program.data(), nullptr};
+    // QUELT_BENCH_ERRORS keeps the launcher's error output in a file, for a run that never paints.
+    const char* errors = std::getenv("QUELT_BENCH_ERRORS");
+    const int error_output = ::open(errors && *errors ? errors : "/dev/null", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     int output[2];
-    if (::pipe(output) != 0) return run;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        if (error_output >= 0) ::close(error_output);
+        return run;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(output[0]);
         ::dup2(output[1], STDOUT_FILENO);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDERR_FILENO);
-        for (const auto& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-        ::execl(launcher.c_str(), launcher.c_str(), static_cast<char*>(nullptr));
+        ::dup2(error_output, STDERR_FILENO);
+        ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
+    if (error_output >= 0) ::close(error_output);
     ::close(output[1]);
     if (child < 0) {
         ::close(output[0]);

@@ -7,7 +7,8 @@
 // The platform is offscreen unless --xvfb or QUELT_BENCH_PLATFORM=xvfb asks for a real X server:
 // the bench then starts its own Xvfb, since a real display server makes the launcher load and
 // do more (GLX, fonts over the wire) than the offscreen platform does.
-// QUELT_BENCH_LAUNCHER measures another executable (another build of the launcher, say).
+// QUELT_BENCH_LAUNCHER measures another executable (another build of the launcher, say);
+// QUELT_BENCH_ERRORS names a file for the launcher's error output (dropped otherwise).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>

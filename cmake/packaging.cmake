@@ -1,5 +1,7 @@
 # The installed layout and the packages made from it.
 #   bin/queltlauncher, bin/queltlauncher-cli
+#   bin/queltlauncher-signin                the sign-in window: the launcher starts it from its own
+#                                           folder
 #   share/queltlauncher/assets/...          the resources: the launcher looks for them in
 #                                           share/queltlauncher beside its bin folder
 #   share/applications/queltlauncher.desktop, share/icons/hicolor/256x256/apps/queltlauncher.png
@@ -11,7 +13,7 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 if(TARGET queltlauncher)
-  install(TARGETS queltlauncher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS queltlauncher queltlauncher-signin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(TARGETS queltlauncher-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The hand-over scripts keep their execute bits.

@@ -44,7 +44,8 @@ for library in libqt6widgets6 libqt6gui6 libcurl4 libzip4; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library ($depends)"
 done
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/queltlauncher ./usr/bin/queltlauncher-cli ./usr/share/applications/queltlauncher.desktop \
+for path in ./usr/bin/queltlauncher ./usr/bin/queltlauncher-signin ./usr/bin/queltlauncher-cli \
+            ./usr/share/applications/queltlauncher.desktop \
             ./usr/share/icons/hicolor/256x256/apps/queltlauncher.png \
             ./usr/share/queltlauncher/assets/langs/uk_UA.json ./usr/share/queltlauncher/assets/updater/linux_update.sh; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
@@ -84,7 +85,16 @@ first_paint() {
   echo "$report"
 }
 
+# The sign-in window's program beside a launcher starts (its browser libraries resolve) and answers
+# a call without an address at once, with its result line and code 2.
+sign_in_answers() {
+  local program=$1 output code=0
+  output=$(QT_QPA_PLATFORM=offscreen timeout 60 "$program" --embedded-auth-runner "" 2>&1) || code=$?
+  [[ $code -eq 2 ]] && grep -q '"missing_login_url"' <<<"$output" || fail "$program answered $code ($output)"
+}
+
 mkdir -p "$work/home"
+sign_in_answers /usr/bin/queltlauncher-signin
 painted=$(first_paint /usr/bin/queltlauncher "$work/data/QueltLauncher" /usr/share/queltlauncher)
 [[ ! -e /usr/bin/minecraft && ! -e /usr/bin/app.log ]] || fail "the installed launcher wrote into /usr/bin"
 pass "the installed launcher started from /usr/bin, data in \$XDG_DATA_HOME/QueltLauncher: $painted"
@@ -94,6 +104,7 @@ if [[ -n "$archive" ]]; then
   tar -xzf "$archive" -C "$work/unpacked"
   top=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d | head -n1)
   painted=$(first_paint "$top/bin/queltlauncher" "$top/bin" "$top/share/queltlauncher")
+  sign_in_answers "$top/bin/queltlauncher-signin"
   pass "the unpacked $(basename "$archive") started, data beside its program: $painted"
 fi
 pass "passed"

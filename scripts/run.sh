@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--demo" ]]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
-targets=(queltlauncher)
+targets=(queltlauncher queltlauncher-signin)
 ((demo)) && targets+=(quelt-mirror)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 

@@ -9,7 +9,7 @@ bash "$root/scripts/deps.sh"
 
 build=${QUELT_BUILD_DIR:-$root/build/release}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target queltlauncher queltlauncher-cli quelt-mirror
+cmake --build "$build" -j"$(nproc)" --target queltlauncher queltlauncher-signin queltlauncher-cli quelt-mirror
 
 work=$(mktemp -d)
 mirror_pid=""
@@ -69,3 +69,10 @@ for run in 1 2; do
   echo "smoke: release start $run on written files: $(grep -o 'first paint after [0-9]* ms' <<<"$output")"
 done
 echo "smoke: the release build started twice on written files"
+
+# The sign-in window's own program starts (its browser libraries resolve) and answers a call
+# without an address at once, with its result line and code 2.
+code=0
+output=$(timeout 60 "$build/src/queltlauncher-signin" --embedded-auth-runner "" 2>&1) || code=$?
+[[ $code -eq 2 ]] && grep -q '"missing_login_url"' <<<"$output" || fail "the sign-in program answered $code ($output)"
+echo "smoke: the sign-in program beside the launcher answers"

@@ -11,7 +11,6 @@
 
 #include "app/process_entry.h"
 #include "app/self_update.h"
-#include "app/sign_in_window/web_sign_in.h"
 #include "app/startup_flow.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/profiles.h"
@@ -61,33 +60,18 @@ int run_session(int argc, char** argv) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-namespace {
-// The browser engine is not built with the sanitizer: it frees with sizes the sanitizer does not
-// expect and keeps much of its memory until exit. The sign-in runner of a sanitizer build
-// therefore starts itself once more with those two checks off; the launcher keeps them all.
-void relax_sanitizer_for_browser(char** argv) {
-    const char* current = std::getenv("ASAN_OPTIONS");
-    std::string options = current ? current : "";
-    if (options.find("new_delete_type_mismatch=0") != std::string::npos) return;
-    options += std::string(options.empty() ? "" : ":") + "new_delete_type_mismatch=0:detect_leaks=0";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-    execv("/proc/self/exe", argv);  // on failure the runner goes on with the checks in force
-}
-}  // namespace
-#endif
-
 int main(int argc, char** argv) {
+    std::error_code own_path_error;
+    const std::filesystem::path sign_in_program =
+        sign_in_program_beside(std::filesystem::read_symlink("/proc/self/exe", own_path_error));
     if (argc >= 2 && std::string(argv[1]) == EMBEDDED_AUTH_RUNNER_SWITCH) {
-#if defined(__SANITIZE_ADDRESS__)
-        relax_sanitizer_for_browser(argv);
-#endif
-        set_embedded_browser_runner(&run_web_sign_in);
+        // The window is a program of its own; the launcher started with the switch hands over to
+        // it with the same arguments. Without it, the runner here has no browser to offer.
+        if (!sign_in_program.empty()) execv(sign_in_program.c_str(), argv);
         return run_embedded_auth_runner(std::vector<std::string>(argv + 2, argv + argc));
     }
-    // The sign-in window is this same program started with the runner switch.
-    std::error_code own_path_error;
-    App::set_sign_in_runner(std::filesystem::read_symlink("/proc/self/exe", own_path_error));
+    // The sign-in window lies beside this program; when it is missing, sign-in uses a device code.
+    App::set_sign_in_runner(sign_in_program);
     Logger::set_primary_place([] { return std::filesystem::path(util::app_dir()); });
     Logger::setup();
     Logger::info("Logging initialised");

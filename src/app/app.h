@@ -70,8 +70,8 @@ public:
     Alert& alert() override;
 
     static void set_update_check(UpdateCheck check);
-    // The program that runs the sign-in window (this executable, started with the runner switch);
-    // kept across restarts. Empty: sign-in goes straight to the device code.
+    // The program that runs the sign-in window (queltlauncher-signin beside this executable);
+    // kept across restarts. Empty or missing: sign-in goes straight to the device code.
     static void set_sign_in_runner(std::filesystem::path program);
     // The header and the side bar show the default profile anew.
     void profile_changed() override;

@@ -53,6 +53,11 @@ int print_result(const json& line, int code) {
 
 void set_embedded_browser_runner(EmbeddedBrowserRunner runner) { g_browser_runner = runner; }
 
+std::filesystem::path sign_in_program_beside(const std::filesystem::path& launcher) {
+    if (launcher.empty()) return {};
+    return launcher.parent_path() / SIGN_IN_PROGRAM;
+}
+
 int run_embedded_auth_runner(const std::vector<std::string>& arguments) {
     const std::string address = arguments.empty() ? std::string() : trim_whitespace(arguments.front());
     if (address.empty()) return print_result({{"status", "error"}, {"error", "missing_login_url"}}, 2);

@@ -2,6 +2,7 @@
 // The steps the process takes before any window: the sign-in runner switch, clearing the log on
 // request, giving child processes the library path the launcher was started with, and routing
 // Qt's own messages into the log. main() calls them in that order.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,18 @@
 namespace quelt {
 
 constexpr const char* EMBEDDED_AUTH_RUNNER_SWITCH = "--embedded-auth-runner";
+// The sign-in window's program, installed and built beside the launcher's executable.
+constexpr const char* SIGN_IN_PROGRAM = "queltlauncher-signin";
+
+// Where the sign-in window lies for the launcher at `launcher`; empty for an empty path.
+std::filesystem::path sign_in_program_beside(const std::filesystem::path& launcher);
 
 // The browser part of the sign-in runner: shows the window and answers its result. Throws when
 // the browser cannot be started.
 using EmbeddedBrowserRunner = auth::RunnerResult (*)(const std::string& address, const std::string& title);
 
-// The executable that carries the browser registers it here before handling the switch; without
-// one the runner answers that there is no browser.
+// The sign-in program registers it here before running; without one (the launcher itself) the
+// runner answers that there is no browser.
 void set_embedded_browser_runner(EmbeddedBrowserRunner runner);
 
 // The sign-in runner: checks its arguments, runs the browser, prints its one JSON result line and

@@ -1,8 +1,11 @@
-// The real sign-in window: the launcher executable started with the runner switch, showing the
-// mirror's sign-in page in its browser engine (offscreen), against the Auth that waits for it.
+// The real sign-in window: its own program started with the runner switch, showing the mirror's
+// sign-in page in its browser engine (offscreen), against the Auth that waits for it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "account_world.h"
 #include "base/process/process_run.h"
@@ -14,7 +17,7 @@
 #include "mirror_server.h"
 #include "support/temp_dir.h"
 
-#ifdef QUELT_LAUNCHER_PATH
+#if defined(QUELT_LAUNCHER_PATH) && defined(QUELT_SIGN_IN_PROGRAM_PATH)
 
 namespace quelt {
 namespace {
@@ -42,7 +45,7 @@ struct WindowWorld {
         test::write_text(server_endpoints_file, endpoints().to_json().dump());
         setenv(ENDPOINTS_FILE_ENV, server_endpoints_file.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auth.set_runner_program(QUELT_LAUNCHER_PATH);
+        auth.set_runner_program(QUELT_SIGN_IN_PROGRAM_PATH);
     }
     ~WindowWorld() {
         unsetenv(ENDPOINTS_FILE_ENV);
@@ -82,22 +85,32 @@ TEST(SignInWindow, RedirectIsCaughtBeforeItLoadsAndTheProfileIsStored) {
 TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
     WindowWorld w;
     const std::string start = w.auth.start_auth();
+    const std::vector<std::string> window = {QUELT_SIGN_IN_PROGRAM_PATH, "--embedded-auth-runner"};
+    // The launcher started with the switch, as before the window had a program of its own, hands
+    // over to that program; the program takes the address first without the switch as well.
+    const std::vector<std::string> launcher = {QUELT_LAUNCHER_PATH, "--embedded-auth-runner"};
+    const std::vector<std::string> bare = {QUELT_SIGN_IN_PROGRAM_PATH};
     struct Case {
+        const std::vector<std::string>& program;
         std::string address;
         int code;
         std::string status;
     } cases[] = {
-        {start + "&close=1", 1, "cancelled"},
-        {start + "&deny=1", 1, "denied"},
-        {"   ", 2, "error"},
+        {window, start + "&close=1", 1, "cancelled"},
+        {window, start + "&deny=1", 1, "denied"},
+        {window, "   ", 2, "error"},
+        {launcher, start + "&deny=1", 1, "denied"},
+        {launcher, "", 2, "error"},
+        {bare, start + "&close=1", 1, "cancelled"},
     };
     for (const auto& c : cases) {
-        const ProcessOutcome run = run_process({QUELT_LAUNCHER_PATH, "--embedded-auth-runner", c.address, "Sign in"}, {},
-                                               std::chrono::seconds(120));
-        EXPECT_EQ(run.exit_code, c.code) << run.output;
+        std::vector<std::string> command = c.program;
+        command.insert(command.end(), {c.address, "Sign in"});
+        const ProcessOutcome run = run_process(command, {}, std::chrono::seconds(120));
+        EXPECT_EQ(run.exit_code, c.code) << command.front() << " " << c.address << ": " << run.output;
         const auto line = auth::find_result_line(run.output);
         ASSERT_TRUE(line) << run.output;
-        EXPECT_EQ((*line)["status"], c.status) << run.output;
+        EXPECT_EQ((*line)["status"], c.status) << command.front() << " " << c.address << ": " << run.output;
     }
 
     // Through the flow: closing the window is one warning and no device code.
@@ -109,6 +122,27 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
     EXPECT_EQ(w.auth.last_auth_status(), "cancelled");
     EXPECT_EQ(w.notices.shown, std::vector<std::string>{"warning:microsoft_auth_cancelled"});
     EXPECT_EQ(w.server.request_count("/microsoft_login/oauth20_connect.srf"), 0u);
+}
+
+// True when the file names `text` anywhere, as an executable names each library it needs.
+bool file_names(const std::string& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::string window;
+    std::vector<char> chunk(1 << 20);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        // The tail of the previous chunk stays, so a name across two chunks is still found.
+        window.erase(0, window.size() > text.size() ? window.size() - text.size() : 0);
+        window.append(chunk.data(), static_cast<size_t>(in.gcount()));
+        if (window.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The browser engine's libraries start their engine in every program that links them: it slowed
+// every start of the launcher several times over when the window was part of it.
+TEST(SignInWindow, OnlyTheWindowsProgramLinksTheBrowserEngine) {
+    EXPECT_TRUE(file_names(QUELT_SIGN_IN_PROGRAM_PATH, "libQt6WebEngine"));
+    EXPECT_FALSE(file_names(QUELT_LAUNCHER_PATH, "libQt6WebEngine"));
 }
 
 }  // namespace

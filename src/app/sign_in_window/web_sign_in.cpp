@@ -78,7 +78,7 @@ auth::RunnerResult run_web_sign_in(const std::string& address, const std::string
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static int argc = 1;
-    static char name[] = "queltlauncher";
+    static char name[] = "queltlauncher-signin";
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(true);

@@ -68,7 +68,8 @@ public:
 
     // The front end's prompts (shared so a worker never sees them freed); none: no dialog.
     void set_prompts(std::shared_ptr<SignInPrompts> prompts);
-    // The program started with "--embedded-auth-runner"; empty: there is no sign-in window.
+    // The sign-in window's program, started with "--embedded-auth-runner"; empty or missing: there
+    // is no sign-in window.
     void set_runner_program(std::filesystem::path program);
     // How long the sign-in window may stay open (tests shorten it).
     void set_embedded_timeout(std::chrono::milliseconds timeout) { embedded_timeout_ = timeout; }

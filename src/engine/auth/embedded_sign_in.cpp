@@ -1,6 +1,6 @@
-// The caller side of the sign-in window: runs the launcher's own executable as the window
-// runner, waits for it (420 s at most) and turns its result line into a redirect address or a
-// status with at most one warning.
+// The caller side of the sign-in window: runs the window's program (queltlauncher-signin) with the
+// runner switch, waits for it (420 s at most) and turns its result line into a redirect address
+// or a status with at most one warning.
 #include <filesystem>
 
 #include "base/log/logger.h"

@@ -108,10 +108,10 @@ TEST_F(ModrinthMods, RequirementsWithoutEndAreRefusedWithinBoundedRequests) {
         world.modrinth_projects[id] = project;
     };
     // A chain deeper than any real mod's, a circle, and one mod naming 400 pinned versions.
-    for (int i = 0; i < 12; ++i) add("QCHAIN" + std::to_string(i), {required("QCHAIN" + std::to_string(i + 1), nullptr)});
+    for (int i = 0; i < 12; ++i) add("QCHAIN" + std::to_string(i), json::array({required("QCHAIN" + std::to_string(i + 1), nullptr)}));
     add("QCHAIN12", json::array());
-    add("QLOOPA", {required("QLOOPB", nullptr)});
-    add("QLOOPB", {required("QLOOPA", nullptr)});
+    add("QLOOPA", json::array({required("QLOOPB", nullptr)}));
+    add("QLOOPB", json::array({required("QLOOPA", nullptr)}));
     json many = json::array();
     for (int i = 0; i < 400; ++i) {
         json pinned = library_version;

@@ -3,6 +3,7 @@
 
 #include "account_commands.h"
 #include "mod_commands.h"
+#include "pack_commands.h"
 
 #include <filesystem>
 #include <map>
@@ -41,6 +42,8 @@ const std::map<std::string, Syntax>& syntax() {
         {"login", {0, 0, "login"}},
         {"remove-profile", {1, 1, "remove-profile NAME"}},
         {"mods", {2, 4, MODS_USAGE}},
+        {"export-mrpack", {2, 3, "export-mrpack NAME OUT.mrpack [--with-saves]"}},
+        {"install-mrpack", {2, 2, "install-mrpack NAME FILE.mrpack"}},
     };
     return table;
 }
@@ -251,6 +254,9 @@ void print_usage(std::ostream& out) {
            "                                    add a Modrinth mod with the mods it requires\n"
            "  mods NAME remove|enable|disable FILE\n"
            "  mods NAME update [FILE]           update every mod with a newer version, or one\n"
+           "  export-mrpack NAME OUT.mrpack [--with-saves]\n"
+           "                                    write a version as a Modrinth pack (worlds only when asked)\n"
+           "  install-mrpack NAME FILE.mrpack   install a Modrinth pack file from disk\n"
            "  --help                            show this text\n\n"
            "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
 }
@@ -293,6 +299,8 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "login") return login(app, out, err);
     if (name == "remove-profile") return remove_profile(app, command.args[0], out, err);
     if (name == "mods") return run_mods_command(app, command.args, out, err);
+    if (name == "export-mrpack") return export_mrpack_command(app, command.args, out, err);
+    if (name == "install-mrpack") return install_mrpack_command(app, command.args, out, err);
     err << "error: unknown command '" << name << "'\n";
     return EXIT_USAGE;
 }

@@ -44,6 +44,7 @@ const std::map<std::string, Syntax>& syntax() {
         {"mods", {2, 4, MODS_USAGE}},
         {"export-mrpack", {2, 3, "export-mrpack NAME OUT.mrpack [--with-saves]"}},
         {"install-mrpack", {2, 2, "install-mrpack NAME FILE.mrpack"}},
+        {"import-instance", {2, 2, "import-instance NAME PATH"}},
     };
     return table;
 }
@@ -257,6 +258,7 @@ void print_usage(std::ostream& out) {
            "  export-mrpack NAME OUT.mrpack [--with-saves]\n"
            "                                    write a version as a Modrinth pack (worlds only when asked)\n"
            "  install-mrpack NAME FILE.mrpack   install a Modrinth pack file from disk\n"
+           "  import-instance NAME PATH         import another launcher's instance (folder or .zip)\n"
            "  --help                            show this text\n\n"
            "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
 }
@@ -301,6 +303,7 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "mods") return run_mods_command(app, command.args, out, err);
     if (name == "export-mrpack") return export_mrpack_command(app, command.args, out, err);
     if (name == "install-mrpack") return install_mrpack_command(app, command.args, out, err);
+    if (name == "import-instance") return import_instance_command(app, command.args, out, err);
     err << "error: unknown command '" << name << "'\n";
     return EXIT_USAGE;
 }

@@ -12,6 +12,7 @@
 #include "engine/packs/mrpack_index.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
+#include "engine/transfer/instance_import.h"
 #include "engine/transfer/mrpack_export.h"
 
 namespace quelt::cli {
@@ -95,6 +96,22 @@ int install_mrpack_command(AppCore& app, const std::vector<std::string>& args, s
     }
     out << app.trans("version_install_success", {{"version", record.name}}) << '\n';
     return EXIT_OK;
+}
+
+int import_instance_command(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string name = trim_whitespace(args[0]);
+    const stdfs::path source = stdfs::absolute(trim_whitespace(args[1]));
+    if (!name_is_free(app, name, err)) return EXIT_FAILURE_CODE;
+    try {
+        const auto imported = import_instance(name, source);
+        const auto& components = imported.components;
+        out << imported.record.name << ": Minecraft " << components.game_version;
+        if (components.loader) out << ", " << *components.loader << ' ' << components.loader_version;
+        out << ", " << imported.files << " files\n";
+        return EXIT_OK;
+    } catch (const std::exception& error) {
+        return failed("Import of " + source.string(), error, err);
+    }
 }
 
 }  // namespace quelt::cli

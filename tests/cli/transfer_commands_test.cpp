@@ -104,5 +104,121 @@ TEST(TransferCommands, AnExportedPackInstallsToTheSameFilesWithKnownFilesAsDownl
     EXPECT_EQ(json::parse(test::read_text(w.mc() / "versions.json")).size(), 2u);
 }
 
+struct Instance {
+    std::string cfg;
+    json components;
+};
+
+std::string instance_cfg(bool own_settings) {
+    return own_settings ? "[General]\nConfigVersion=1.2\nInstanceType=OneSix\nname=Imported\nOverrideMemory=true\n"
+                          "MinMemAlloc=512\nMaxMemAlloc=4096\nOverrideJavaArgs=true\n"
+                          "JvmArgs=-XX:+UseG1GC \"-Dquelt.note=a b\"\n"
+                        : "InstanceType=OneSix\nname=Imported\nOverrideMemory=false\nMaxMemAlloc=8192\nJvmArgs=-Dignored=1\n";
+}
+
+json mmc_pack(const std::string& game, const std::string& uid, const std::string& version, bool intermediary) {
+    json components = json::array({{{"uid", "org.lwjgl3"}, {"version", "3.3.1"}, {"dependencyOnly", true}},
+                                   {{"uid", "net.minecraft"}, {"version", game}, {"important", true}}});
+    if (intermediary) components.push_back({{"uid", "net.fabricmc.intermediary"}, {"version", game}, {"dependencyOnly", true}});
+    if (!uid.empty()) components.push_back({{"uid", uid}, {"version", version}});
+    return {{"formatVersion", 1}, {"components", components}};
+}
+
+TEST(TransferCommands, InstancesOfEveryLoaderImportWithTheirExactLoaderAndWorlds) {
+    test::MirrorCli w;
+    const auto& loaders = w.mirror.world().loaders;
+    struct Case {
+        std::string name, uid, client;
+        mirror::LoaderRelease release;
+        std::string layout;  // "zip", "zip-in-folder" or "folder"
+        std::string game_folder;
+        bool own_settings;
+    };
+    const std::vector<Case> cases{
+        {"Fab", "net.fabricmc.fabric-loader", "Fabric", loaders.fabric_pinned, "zip", ".minecraft", true},
+        {"Quilted", "org.quiltmc.quilt-loader", "Quilt", loaders.quilt_pinned, "zip-in-folder", "minecraft", false},
+        {"Forged", "net.minecraftforge", "Forge", loaders.forge_pinned, "folder", ".minecraft", false},
+        {"Neo", "net.neoforged", "NeoForge", loaders.latest.at("neoforge"), "zip-in-folder", ".minecraft", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json pack = mmc_pack(c.release.game_version, c.uid, c.release.loader_version,
+                                   c.uid.find("fabric") != std::string::npos || c.uid.find("quilt") != std::string::npos);
+        const std::string top = c.layout == "zip-in-folder" ? c.name + " instance/" : "";
+        const mirror::ZipMembers members = {{top + "instance.cfg", instance_cfg(c.own_settings)},
+                                            {top + "mmc-pack.json", pack.dump(4)},
+                                            {top + c.game_folder + "/saves/World/level.dat", "world of " + c.name},
+                                            {top + c.game_folder + "/config/settings.toml", "x = 1\n"}};
+        stdfs::path source = w.dir / (c.name + ".zip");
+        if (c.layout == "folder") {
+            source = w.dir / c.name;
+            for (const auto& [member, data] : members) test::write_text(source / member, data);
+        } else {
+            mirror::write_zip(source, members);
+        }
+        const auto before = files_below(source.parent_path() / c.name);
+
+        auto run = w.cli({"import-instance", c.name, source.string()});
+        ASSERT_EQ(run.code, 0) << run.err << test::read_text(w.base() / "app.log");
+        const std::string key = ascii_lower(c.name);
+        EXPECT_NE(w.cli({"versions"}).out.find(key + "\t" + c.name + "\t" + c.client + "\t" + c.release.game_version + "\t" +
+                                               c.release.launch_id + "\n"),
+                  std::string::npos);
+        const json record = json::parse(test::read_text(w.mc() / "versions.json"))[key];
+        EXPECT_EQ(record["loader_version"], c.release.loader_version);
+        const auto game_dir = w.mc() / "games" / key;
+        EXPECT_EQ(test::read_text(game_dir / "saves" / "World" / "level.dat"), "world of " + c.name);
+        EXPECT_EQ(test::read_text(game_dir / "config" / "settings.toml"), "x = 1\n");
+        const json own = json::array({"-Xms512M", "-Xmx4G", "-XX:+UseG1GC", "-Dquelt.note=a b"});
+        EXPECT_EQ(record["options"].value("jvmArguments", json()), c.own_settings ? own : json());
+        if (c.layout == "folder") {
+            EXPECT_EQ(files_below(source), before) << "the imported folder changed";
+        }
+    }
+}
+
+TEST(TransferCommands, AnInstanceThatCannotBeImportedIsRefusedWithNothingLeft) {
+    test::MirrorCli w;
+    const auto& fabric = w.mirror.world().loaders.fabric_pinned;
+    const std::string good_pack = mmc_pack("1.20.1", "net.fabricmc.fabric-loader", fabric.loader_version, true).dump();
+    json jar_mod = mmc_pack("1.20.1", "", "", false);
+    jar_mod["components"].push_back({{"uid", "org.multimc.jarmod.5f1c"}, {"cachedName", "Old Optimiser"}});
+    struct Case {
+        std::string name;
+        mirror::ZipMembers members;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"Hostile",
+         {{"instance.cfg", ""}, {"mmc-pack.json", good_pack}, {".minecraft/../../escaped.txt", "out"}, {".minecraft/ok.txt", "in"}},
+         "unsafe member .minecraft/../../escaped.txt"},
+        {"Jarred", {{"instance.cfg", ""}, {"mmc-pack.json", jar_mod.dump()}, {".minecraft/ok.txt", "in"}},
+         "a jar mod this launcher cannot install: Old Optimiser (org.multimc.jarmod.5f1c)"},
+        {"Lite",
+         {{"instance.cfg", ""}, {"mmc-pack.json", mmc_pack("1.20.1", "com.mumfrey.liteloader", "1.12.2", false).dump()}},
+         "a component this launcher cannot install: com.mumfrey.liteloader"},
+        {"Unpublished",
+         {{"instance.cfg", ""}, {"mmc-pack.json", mmc_pack("1.20.1", "net.fabricmc.fabric-loader", "0.0.1", true).dump()},
+          {".minecraft/ok.txt", "in"}},
+         "Fabric 0.0.1 is not available for Minecraft 1.20.1"},
+        {"Twice", {{"a/instance.cfg", ""}, {"a/mmc-pack.json", good_pack}, {"b/instance.cfg", ""}, {"b/mmc-pack.json", good_pack}},
+         "more than one instance"},
+        {"Bare", {{"mmc-pack.json", good_pack}}, "holds no instance.cfg"},
+    };
+    const std::string state = w.state();
+    for (const auto& c : cases) {
+        mirror::write_zip(w.dir / "zips" / (c.name + ".zip"), c.members);
+        auto run = w.cli({"import-instance", c.name, (w.dir / "zips" / (c.name + ".zip")).string()});
+        EXPECT_EQ(run.code, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    }
+    test::write_text(w.dir / "zips" / "text.zip", "not an archive");
+    EXPECT_EQ(w.cli({"import-instance", "Text", (w.dir / "zips" / "text.zip").string()}).code, 1);
+    EXPECT_EQ(w.state(), state);
+    EXPECT_TRUE(files_below(w.mc() / "games").empty());
+    EXPECT_FALSE(stdfs::exists(w.dir / "escaped.txt"));
+    EXPECT_FALSE(stdfs::exists(w.mc() / "escaped.txt"));
+}
+
 }  // namespace
 }  // namespace quelt

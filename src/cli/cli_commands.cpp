@@ -3,6 +3,8 @@
 
 #include "account_commands.h"
 #include "launch_command.h"
+#include "mod_commands.h"
+#include "pack_commands.h"
 
 #include <filesystem>
 #include <map>
@@ -41,6 +43,10 @@ const std::map<std::string, Syntax>& syntax() {
         {"set-default", {1, 1, "set-default NAME"}},
         {"login", {0, 0, "login"}},
         {"remove-profile", {1, 1, "remove-profile NAME"}},
+        {"mods", {2, 4, MODS_USAGE}},
+        {"export-mrpack", {2, 3, "export-mrpack NAME OUT.mrpack [--with-saves]"}},
+        {"install-mrpack", {2, 2, "install-mrpack NAME FILE.mrpack"}},
+        {"import-instance", {2, 2, "import-instance NAME PATH"}},
     };
     return table;
 }
@@ -222,6 +228,15 @@ void print_usage(std::ostream& out) {
            "  set-default NAME                  make a profile the default\n"
            "  login                             sign a Microsoft account in with a code shown here\n"
            "  remove-profile NAME               delete a profile\n"
+           "  mods NAME list [--json]           list a version's mods: file, on/off, id, name, version\n"
+           "  mods NAME add PROJECT [VERSION_ID]\n"
+           "                                    add a Modrinth mod with the mods it requires\n"
+           "  mods NAME remove|enable|disable FILE\n"
+           "  mods NAME update [FILE]           update every mod with a newer version, or one\n"
+           "  export-mrpack NAME OUT.mrpack [--with-saves]\n"
+           "                                    write a version as a Modrinth pack (worlds only when asked)\n"
+           "  install-mrpack NAME FILE.mrpack   install a Modrinth pack file from disk\n"
+           "  import-instance NAME PATH         import another launcher's instance (folder or .zip)\n"
            "  --help                            show this text\n\n"
            "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
 }
@@ -263,6 +278,10 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "set-default") return set_default(app, command.args[0], out, err);
     if (name == "login") return login(app, out, err);
     if (name == "remove-profile") return remove_profile(app, command.args[0], out, err);
+    if (name == "mods") return run_mods_command(app, command.args, out, err);
+    if (name == "export-mrpack") return export_mrpack_command(app, command.args, out, err);
+    if (name == "install-mrpack") return install_mrpack_command(app, command.args, out, err);
+    if (name == "import-instance") return import_instance_command(app, command.args, out, err);
     err << "error: unknown command '" << name << "'\n";
     return EXIT_USAGE;
 }

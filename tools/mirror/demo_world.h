@@ -50,6 +50,8 @@ public:
     int port() const { return port_; }
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     const DemoWorld& world() const { return world_; }
+    // Requests the server has answered for `path` ("/v2/version_files").
+    size_t request_count(const std::string& path) const { return server_.request_count(path); }
     // The accounts that can sign in (the sign-in page lists them; device codes confirm the first).
     AccountWorld& accounts() { return *accounts_; }
     // The JSON overrides file the launcher reads from QUELT_ENDPOINTS_FILE.

@@ -412,6 +412,22 @@ void add_modrinth_routes(LoopbackServer& server, const PackWorld& world) {
                 if (version["id"] == req.matches[1].str()) return send_json(res, version);
         send_json(res, {{"error", "not_found"}, {"description", "the requested version was not found"}}, 404);
     });
+    // Versions by the hashes of their files, all in one request: {"hashes": [...], "algorithm": "sha1"}.
+    server.post("/v2/version_files", [&world](const httplib::Request& req, httplib::Response& res) {
+        const json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.value("hashes", json()).is_array())
+            return send_json(res, {{"error", "invalid_input"}, {"description", "hashes are missing"}}, 400);
+        const std::string algorithm = body.value("algorithm", "sha1");
+        json found = json::object();
+        for (const auto& hash : body["hashes"]) {
+            if (!hash.is_string()) continue;
+            for (const auto& item : world.modrinth_versions.items())
+                for (const auto& version : item.value())
+                    for (const auto& file : version["files"])
+                        if (file["hashes"].value(algorithm, "") == hash.get<std::string>()) found[hash.get<std::string>()] = version;
+        }
+        send_json(res, found);
+    });
     server.get("/v2/project/([^/]+)/version/([^/]+)", [&world](const httplib::Request& req, httplib::Response& res) {
         const json* project = find_project(world, req.matches[1]);
         if (project != nullptr)

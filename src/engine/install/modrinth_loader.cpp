@@ -114,6 +114,26 @@ void download_pack_files(const BaseLoader& loader, size_t listed, std::vector<Do
     require_all_downloaded(summary);
 }
 
+// The pack version the record names (project id in `id`, version id in `version`), fetched into
+// the game folder.
+stdfs::path fetch_pack(const Version& record, const stdfs::path& game_dir) {
+    const std::string project_id = record.id;
+    const std::string version_id = record.version.value_or("");
+    const std::string which = project_id + " / " + version_id;
+
+    const json version = ModrinthAPI::get_version(project_id, version_id);
+    if (!version.is_object() || version.empty() || !version.contains("files"))
+        throw std::runtime_error("Could not retrieve Modrinth data for " + which);
+    const json* pack_file = find_mrpack(version);
+    if (!pack_file) throw std::runtime_error("No .mrpack file found in Modrinth data for " + which);
+
+    const auto archive = fs::confined_path(game_dir, version_id + ".mrpack");
+    if (!archive || version_id.find('/') != std::string::npos)
+        throw std::runtime_error("Unusable Modrinth version id: " + version_id);
+    fetch_archive(*pack_file, *archive);
+    return *archive;
+}
+
 }  // namespace
 
 void ModrinthLoader::install(Version& record, const Completion& on_done, const std::optional<std::string>& java_path,
@@ -121,28 +141,19 @@ void ModrinthLoader::install(Version& record, const Completion& on_done, const s
     within_install_session([&] {
         PackFolderGuard guard(stdfs::absolute(install_dir() / record.version_id));
         const stdfs::path game_dir = stdfs::absolute(get_game_path(record.version_id));
-        const std::string project_id = record.id;
-        const std::string version_id = record.version.value_or("");
-        const std::string which = project_id + " / " + version_id;
-
-        const json version = ModrinthAPI::get_version(project_id, version_id);
-        if (!version.is_object() || version.empty() || !version.contains("files"))
-            throw std::runtime_error("Could not retrieve Modrinth data for " + which);
-        const json* pack_file = find_mrpack(version);
-        if (!pack_file) throw std::runtime_error("No .mrpack file found in Modrinth data for " + which);
-
-        const auto archive = fs::confined_path(game_dir, version_id + ".mrpack");
-        if (!archive || version_id.find('/') != std::string::npos)
-            throw std::runtime_error("Unusable Modrinth version id: " + version_id);
-        // The archive is the install's own, even in a folder that was there before.
+        // A pack file from disk is read where it lies and left there; one from Modrinth is
+        // fetched into the game folder and is the install's own, even in a folder that was there
+        // before: it goes whatever the outcome.
+        const json local_file = record.options.value(LOCAL_PACK_OPTION, json());
+        const std::optional<stdfs::path> archive =
+            local_file.is_string() ? std::optional(stdfs::path(local_file.get<std::string>())) : fetch_pack(record, game_dir);
         struct ArchiveRemover {
-            stdfs::path path;
+            std::optional<stdfs::path> path;
             ~ArchiveRemover() {
                 std::error_code ignored;
-                stdfs::remove(path, ignored);
+                if (path) stdfs::remove(*path, ignored);
             }
-        } remove_archive{*archive};
-        fetch_archive(*pack_file, *archive);
+        } remove_archive{local_file.is_string() ? std::nullopt : archive};
         Logger::info("Installing modpack to " + game_dir.string());
 
         const auto index = packs::read_mrpack_index(*archive);
@@ -152,7 +163,7 @@ void ModrinthLoader::install(Version& record, const Completion& on_done, const s
         copy_archive_overrides(*archive, "client-overrides/", game_dir);
         download_pack_files(*this, index.files.size(), tasks);
         std::error_code ignored;
-        stdfs::remove(*archive, ignored);
+        if (!local_file.is_string()) stdfs::remove(*archive, ignored);
 
         std::string launch_version = index.minecraft;
         std::optional<std::string> installed_loader_version;
@@ -176,6 +187,7 @@ void ModrinthLoader::install(Version& record, const Completion& on_done, const s
         record.loader = launch_version;
         record.loader_version = installed_loader_version;
         record.client = client;
+        record.options.erase(LOCAL_PACK_OPTION);
         record.save();
         guard.keep();
         if (on_done) on_done();

@@ -4,7 +4,7 @@
 // the pack's mod loader and turns the record into an ordinary mod-loader version. Any file that
 // cannot be fetched whole fails the install, and the record is then not saved. Get it from the
 // Launcher as "modrinth"; the record carries the project id in `id` and the Modrinth version id
-// in `version`.
+// in `version`, or a pack file on disk in its options (LOCAL_PACK_OPTION).
 #include "engine/install/base_loader.h"
 
 namespace quelt {
@@ -14,6 +14,9 @@ public:
     using BaseLoader::BaseLoader;
 
     static constexpr int FILE_WORKERS = 6;
+    // An option of the record naming a ".mrpack" file on disk to install instead of a Modrinth
+    // version; it is dropped from the record once the pack is installed.
+    static constexpr const char* LOCAL_PACK_OPTION = "mrpack_file";
 
     std::string get_id() const override { return "modrinth"; }
     std::string get_name() const override { return "Modrinth"; }

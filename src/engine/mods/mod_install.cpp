@@ -39,6 +39,19 @@ json newest_fitting(const std::string& project_id, const std::string& title, con
     return *fitting;
 }
 
+// The version the user named: it must belong to the project and suit the game.
+json chosen_version(const std::string& project_id, const std::string& title, const ModTarget& target,
+                    const std::string& version_id) {
+    const json version = ModrinthAPI::get_version_by_id(version_id);
+    if (text_member(version, "project_id") != project_id)
+        throw ModInstallError(ModInstallError::Kind::NoCompatibleVersion,
+                              "The version " + version_id + " is not a version of " + title);
+    if (!version_fits(version, target.game_version, target.loader))
+        throw ModInstallError(ModInstallError::Kind::NoCompatibleVersion,
+                              "The version " + version_id + " of " + title + " does not fit " + target_text(target));
+    return version;
+}
+
 VersionFile file_of(const json& version, const std::string& title) {
     auto file = pick_version_file(version);
     if (!file) throw ModInstallError(ModInstallError::Kind::NoFile, "The chosen version of " + title + " has no file");
@@ -67,7 +80,8 @@ bool mod_present(const std::vector<ModEntry>& installed, const stdfs::path& mods
 }
 
 ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,
-                                const std::vector<ModEntry>& installed, const stdfs::path& mods_dir) {
+                                const std::vector<ModEntry>& installed, const stdfs::path& mods_dir,
+                                const std::optional<std::string>& version_id) {
     size_t lookups = 0;
     auto counted = [&]() {
         if (++lookups > MAX_LOOKUPS)
@@ -80,7 +94,8 @@ ModInstallPlan plan_mod_install(const std::string& project_id, const std::string
     };
 
     ModInstallPlan plan;
-    const json chosen = fitting(project_id, title);
+    const json chosen = version_id ? (counted(), chosen_version(project_id, title, target, *version_id))
+                                   : fitting(project_id, title);
     plan.mods.push_back({project_id, title, chosen, file_of(chosen, title)});
 
     struct Waiting {

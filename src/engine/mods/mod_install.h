@@ -51,9 +51,12 @@ struct ModTarget {
 std::shared_ptr<BusyKeys::Claim> claim_mod_install(const std::filesystem::path& mods_dir);
 
 // Throws ModInstallError (NoCompatibleVersion, NoFile; Failed when the required mods nest deeper
-// than 8 levels, number more than 64 or take more than 150 look-ups) or ModrinthError.
+// than 8 levels, number more than 64 or take more than 150 look-ups) or ModrinthError. With
+// `version_id`, that version of the project is taken instead of the newest; it must still fit the
+// target.
 ModInstallPlan plan_mod_install(const std::string& project_id, const std::string& title, const ModTarget& target,
-                                const std::vector<ModEntry>& installed, const std::filesystem::path& mods_dir);
+                                const std::vector<ModEntry>& installed, const std::filesystem::path& mods_dir,
+                                const std::optional<std::string>& version_id = std::nullopt);
 
 // Fetches every planned file into `mods_dir` (a file of the same name is replaced). A file
 // without a SHA-1, one that fails its check or cannot be fetched fails the whole install, and the

@@ -127,6 +127,20 @@ json ModrinthAPI::get_mod_versions(const std::string& mod_id, const std::vector<
     return fetch_list("/project/" + segment(mod_id) + "/version", params);
 }
 
+json ModrinthAPI::get_versions_from_hashes(const std::vector<std::string>& hashes, const std::string& algorithm) {
+    const std::string url = BASE_URL() + "/version_files";
+    json answer;
+    try {
+        answer = with_retry(METADATA_RETRY, [&] {
+            return http::post_json(url, {{"hashes", hashes}, {"algorithm", algorithm}}).json_body();
+        });
+    } catch (const http::HttpError& error) {
+        throw ModrinthError("Modrinth request " + url + " failed: " + error.what(), refused_status(error), error.kind());
+    }
+    if (!answer.is_object()) throw ModrinthError("Modrinth answered /version_files with something that is not an object");
+    return answer;
+}
+
 std::filesystem::path ModrinthAPI::download_mod_file(const std::string& file_url,
                                                      const std::filesystem::path& download_path,
                                                      const std::optional<std::string>& sha1,

@@ -57,6 +57,9 @@ public:
     // Empty lists are not sent; non-empty ones go as JSON array texts (["1.20.1"]).
     static json get_mod_versions(const std::string& mod_id, const std::vector<std::string>& game_versions = {},
                                  const std::vector<std::string>& loaders = {});
+    // The versions whose files have these hashes, asked in one request: an object from each hash
+    // Modrinth knows to its version. Hashes it does not know are left out.
+    static json get_versions_from_hashes(const std::vector<std::string>& hashes, const std::string& algorithm = "sha1");
     // `sha1` / `sha512` (lower-case hex) are checked before the file takes its place.
     static std::filesystem::path download_mod_file(const std::string& file_url,
                                                    const std::filesystem::path& download_path,

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "ui/kit/floating_action.h"
 #include "ui/kit/form_dialog.h"
 #include "ui/kit/form_field.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_with_tooltip.h"
 #include "ui_test_app.h"
@@ -39,6 +41,32 @@ TEST(Kit, TextWithTooltipShowsTheWholeTextAsTooltip) {
     std::unique_ptr<QLabel> label(TextWithTooltip::create("Fabric 1.20.1 with many mods", 10));
     EXPECT_EQ(label->text(), "Fabric 1.2...");
     EXPECT_EQ(label->toolTip(), "Fabric 1.20.1 with many mods");
+}
+
+TEST(Kit, OutsideTextInLabelsAndTooltipsReadsAsWritten) {
+    ui_app();
+    const QString texts[] = {
+        QStringLiteral("<img src=\"/dev/zero\">"),
+        QStringLiteral("Pack <b>bold</b> & <i>more</i>\nsecond line"),
+        QStringLiteral("&lt;already escaped&gt; <br>"),
+        QStringLiteral("Fabric 1.20.1 <3"),
+        QStringLiteral("Plain words"),
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        PlainLabel label(text);
+        EXPECT_EQ(label.textFormat(), Qt::PlainText);
+        EXPECT_EQ(label.text(), text);
+        // What QToolTip will render, read back: the text itself, whichever way it is shown.
+        const QString tip = plain_tooltip(text);
+        if (!Qt::mightBeRichText(tip)) {
+            EXPECT_EQ(tip, text);
+            continue;
+        }
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText(), text);
+    }
 }
 
 TEST(Kit, TextFieldPaddingFollowsHeight) {

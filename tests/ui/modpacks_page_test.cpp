@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -113,27 +115,53 @@ TEST_F(ModpacksPageTest, AnUnknownPackOffersNothing) {
     EXPECT_TRUE(harness->alerted(harness->texts.trans("fill_all_fields")));
 }
 
-TEST_F(ModpacksPageTest, CurseForgeExportImports) {
+TEST_F(ModpacksPageTest, CurseForgeExportImportsOnce) {
     start();
     auto* modal = CurseForgeImportModal::open(*harness->app, harness->window.get());
     ASSERT_NE(modal, nullptr);
+    const QString notes = QString::fromStdString((world_dir / "notes.json").string());
+    const QString zip = QString::fromStdString(world_mirror.pack.curseforge_zip.string());
     // A file that is no export is refused at once.
     test::write_text(world_dir / "notes.json", "not json");
-    bool valid = true;
-    QObject::connect(modal, &CurseForgeImportModal::file_checked, [&](bool ok) { valid = ok; });
-    modal->choose_file(QString::fromStdString((world_dir / "notes.json").string()));
-    ASSERT_TRUE(pump_until([&] { return !valid; }));
-    valid = false;
-    modal->choose_file(QString::fromStdString(world_mirror.pack.curseforge_zip.string()));
-    ASSERT_TRUE(pump_until([&] { return valid; }));
+    std::vector<bool> checks;
+    QObject::connect(modal, &CurseForgeImportModal::file_checked, [&](bool ok) { checks.push_back(ok); });
+    modal->choose_file(notes);
+    ASSERT_TRUE(pump_until([&] { return checks == std::vector<bool>{false}; }));
+    // A wrong file, then at once the right one: only the right one is answered, without a
+    // warning about the file no longer chosen.
+    checks.clear();
+    const std::string invalid = harness->app->trans("curseforge_manifest_invalid", {{"error", ""}});
+    auto invalid_warnings = [&] {
+        return std::count_if(harness->alerts.begin(), harness->alerts.end(),
+                             [&](const std::string& shown) { return shown.find(invalid) != std::string::npos; });
+    };
+    ASSERT_TRUE(pump_until([&] { return invalid_warnings() == 1; }));
+    modal->choose_file(notes);
+    modal->choose_file(zip);
+    ASSERT_TRUE(pump_until([&] { return !checks.empty(); }));
+    test::pump(300);
+    EXPECT_EQ(checks, std::vector<bool>{true});
+    EXPECT_EQ(invalid_warnings(), 1);
     EXPECT_EQ(modal->name_field()->value(), "Quelt CurseForge Pack 1.0.0");
     EXPECT_EQ(modal->source_kind(), "zip");
-    modal->findChild<QPushButton*>("curseforge_import")->click();
-    ASSERT_TRUE(pump_until([&] { return harness->app->core().versions().get_by_name("Quelt CurseForge Pack 1.0.0").has_value() && !harness->app->core().is_install_session(); }, 90000));
-    const auto record = *harness->app->core().versions().get_by_name("Quelt CurseForge Pack 1.0.0");
+
+    // A second press before the dialog closes starts no second import.
+    modal->import_pack();
+    modal->import_pack();
+    const std::string name = "Quelt CurseForge Pack 1.0.0";
+    ASSERT_TRUE(pump_until([&] { return harness->app->core().versions().get_by_name(name).has_value() && !harness->app->core().is_install_session(); }, 90000));
+    const auto record = *harness->app->core().versions().get_by_name(name);
     EXPECT_EQ(record.client, "Forge");
     EXPECT_TRUE(stdfs::exists(stdfs::path(*record.path) / "mods" / "quelt-gamma-1.0.0.jar"));
     ASSERT_TRUE(pump_until([&] { return harness->window->current_page()->objectName() != "page_home"; }));
+    test::pump(1000);
+    const std::string success = harness->app->trans("curseforge_import_success", {{"name", name}});
+    EXPECT_EQ(std::count_if(harness->alerts.begin(), harness->alerts.end(),
+                            [&](const std::string& shown) { return shown.find(success) != std::string::npos; }),
+              1);
+    const std::string failed = harness->app->trans("curseforge_import_error", {{"error", ""}});
+    EXPECT_FALSE(harness->alerted(failed));
+    EXPECT_FALSE(harness->alerted(harness->app->trans("installation_already_running")));
 }
 
 TEST_F(ModpacksPageTest, DialogsRefuseDuringAnInstallation) {

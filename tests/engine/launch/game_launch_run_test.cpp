@@ -73,6 +73,10 @@ TEST_F(GameLaunchRun, ARunningVersionIsRefusedUntilItsGameIsStopped) {
     EXPECT_FALSE(again.status);
     EXPECT_EQ(again.text, hub.app().trans("game_already_running", {{"version", "Plain"}}));
 
+    // Stopped once it runs for real, so its output shows it was writing.
+    const auto output = GameRuns::instance().running("plain")->output_file;
+    for (int i = 0; i < 400 && test::read_text(output).find("tick 0") == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(GameRuns::instance().stop("plain"));
     const GameRunEnd end = wait_end();
     EXPECT_TRUE(end.stopped);

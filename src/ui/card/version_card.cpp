@@ -11,6 +11,7 @@
 #include "ui/card/card_widget.h"
 #include "ui/gui_thread.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -67,7 +68,7 @@ QWidget* VersionCard::create(const CardContent& content) {
     column->addWidget(make_title(content.title, body));
     if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
     if (!content.status.isEmpty()) {
-        auto* status = new QLabel(content.status, body);
+        auto* status = new PlainLabel(content.status, body);
         status->setObjectName(QStringLiteral("card_status"));
         status->setTextFormat(Qt::PlainText);
         status->setAlignment(Qt::AlignCenter);

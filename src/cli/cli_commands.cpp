@@ -87,18 +87,6 @@ int run_install(AppCore& app, Version& record, const std::string& what, std::ost
     return EXIT_OK;
 }
 
-bool name_is_free(AppCore& app, const std::string& name, std::ostream& err) {
-    if (name.empty()) {
-        err << "error: NAME must not be empty\n";
-        return false;
-    }
-    if (Versions::instance().get_by_name(name)) {
-        err << "error: " << app.trans("version_exists", {{"name", name}}) << '\n';
-        return false;
-    }
-    return true;
-}
-
 int install_modrinth(AppCore& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string name = trim_whitespace(args[0]);
     const std::string project = trim_whitespace(args[1]);
@@ -284,6 +272,18 @@ int run_command(AppCore& app, const Command& command, std::ostream& out, std::os
     if (name == "import-instance") return import_instance_command(app, command.args, out, err);
     err << "error: unknown command '" << name << "'\n";
     return EXIT_USAGE;
+}
+
+bool name_is_free(AppCore& app, const std::string& name, std::ostream& err) {
+    if (name.empty()) {
+        err << "error: NAME must not be empty\n";
+        return false;
+    }
+    if (Versions::instance().get_by_name(name)) {
+        err << "error: " << app.trans("version_exists", {{"name", name}}) << '\n';
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quelt::cli

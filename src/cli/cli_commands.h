@@ -26,5 +26,7 @@ struct Command {
 std::optional<Command> parse_command(const std::vector<std::string>& words, std::ostream& err);
 void print_usage(std::ostream& out);
 int run_command(AppCore& app, const Command& command, std::ostream& out, std::ostream& err);
+// A new version's name: not empty and not taken; says why on `err` otherwise.
+bool name_is_free(AppCore& app, const std::string& name, std::ostream& err);
 
 }  // namespace quelt::cli

@@ -21,18 +21,6 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-bool name_is_free(AppCore& app, const std::string& name, std::ostream& err) {
-    if (name.empty()) {
-        err << "error: NAME must not be empty\n";
-        return false;
-    }
-    if (Versions::instance().get_by_name(name)) {
-        err << "error: " << app.trans("version_exists", {{"name", name}}) << '\n';
-        return false;
-    }
-    return true;
-}
-
 int failed(const std::string& what, const std::exception& error, std::ostream& err) {
     Logger::error(what + " failed: " + error.what());
     err << "error: " << error.what() << '\n';

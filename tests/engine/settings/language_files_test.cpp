@@ -68,6 +68,14 @@ const std::set<std::string> ALL_KEYS = {
 
 // The named values each caller passes; a text may use only these fields.
 const std::map<std::string, std::set<std::string>> FIELDS = {
+    {"game_already_running", {"version"}},
+    {"game_exit_code", {"code"}},
+    {"game_output_title", {"version"}},
+    {"game_stopped_with_error", {"cause"}},
+    {"play_time_hours", {"hours", "minutes"}},
+    {"play_time_minutes", {"minutes"}},
+    {"stop_game_question", {"version"}},
+    {"version_play_summary", {"time", "last"}},
     {"confirm_delete_mod", {"name"}},
     {"confirm_delete_resourcepack", {"name"}},
     {"confirm_restore_backup", {"name"}},
@@ -167,6 +175,13 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // ... and a copy's folder that is there already, a version folder that could not be
         // deleted, a second mod install into one version, and a version another job is busy with.
         for (const char* key : {"copy_target_exists", "version_folder_left", "mod_install_running", "version_busy"})
+            expected.insert(key);
+        // ... and a game the player can follow: running, stopped, its output, its crash.
+        for (const char* key : {"copy_all", "game_already_running", "game_exit_code", "game_output", "game_output_title",
+                                "game_running", "game_stopped_with_error", "launcher_stays_open_game_error",
+                                "load_earlier", "no_game_output", "open_crash_report", "open_folder", "play_time_hours",
+                                "play_time_minutes", "show_output", "stop_game", "stop_game_question",
+                                "version_play_summary"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

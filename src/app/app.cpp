@@ -13,7 +13,7 @@
 #include "ui/gui_thread.h"
 #include "ui/sign_in/window_sign_in_prompts.h"
 #include "ui/card/version_card.h"
-#include "ui/game_run_actions.h"
+#include "ui/game_output/game_run_actions.h"
 #include "ui/game_runs_watch.h"
 
 namespace quelt {

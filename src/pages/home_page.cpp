@@ -21,7 +21,7 @@
 #include "ui/kit/el_button.h"
 #include "ui/shell/alert.h"
 #include "ui/card/version_card.h"
-#include "ui/game_run_actions.h"
+#include "ui/game_output/game_run_actions.h"
 #include "ui/game_runs_watch.h"
 
 namespace quelt {

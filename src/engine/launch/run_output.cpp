@@ -19,8 +19,8 @@ namespace quelt {
 namespace {
 
 constexpr std::size_t MIN_SECRET_LENGTH = 8;
-// std::regex walks long runs recursively; lines are handed to it in pieces of this size.
-constexpr std::size_t REGEX_PIECE = 16 * 1024;
+// Redaction reads at most this much of its input and drops the rest; a long line goes in pieces.
+constexpr std::size_t REDACT_PIECE = auth::REDACT_INPUT_CAP;
 
 std::string stamp_of(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -50,8 +50,13 @@ bool mentions_secret_name(const std::string& line) {
 
 std::string redact_line(const std::string& line) {
     if (!mentions_secret_name(line)) return line;
+    // Redaction makes every control character a space; the line's own end must stay a line end.
+    std::size_t body_end = line.size();
+    while (body_end > 0 && (line[body_end - 1] == '\n' || line[body_end - 1] == '\r')) --body_end;
     std::string out;
-    for (std::size_t at = 0; at < line.size(); at += REGEX_PIECE) out += auth::redact(line.substr(at, REGEX_PIECE));
+    for (std::size_t at = 0; at < body_end; at += REDACT_PIECE)
+        out += auth::redact(line.substr(at, std::min(REDACT_PIECE, body_end - at)));
+    out += line.substr(body_end);
     return out;
 }
 

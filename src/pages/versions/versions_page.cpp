@@ -16,7 +16,7 @@
 #include "pages/versions/version_row.h"
 #include "engine/launch/game_runs.h"
 #include "ui/background_work.h"
-#include "ui/game_run_actions.h"
+#include "ui/game_output/game_run_actions.h"
 #include "ui/game_runs_watch.h"
 #include "ui/kit/el_button.h"
 #include "ui/page_context.h"

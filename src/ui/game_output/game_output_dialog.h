@@ -2,7 +2,7 @@
 // The output of one game run, for reading while the game runs or after: the file's tail at first
 // (earlier parts on demand), new lines as the game writes them, warnings and errors coloured, a
 // search field, copy all and the folder. Everything shown or copied is masked (OutputMask).
-// Open it with open_game_output (ui/game_run_actions.h).
+// Open it with open_game_output (ui/game_output/game_run_actions.h).
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>

@@ -3,6 +3,8 @@
 // output, and the output view shows the game's lines with the token masked.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,8 +41,11 @@ protected:
         SharedMirror::point(harness);
         Version plain("Plain", json{{"name", "Plain"}, {"client", "minecraft"}, {"version", "1.20.1"}});
         install_version(plain);
-        // Not refreshed before a start (no refresh token), yet a token to keep out of sight.
-        json profile = {{"name", "Steve"}, {"access_token", TOKEN}, {"refresh_token", "offline"}};
+        // Fresh for an hour, so no refresh before a start, yet a token to keep out of sight.
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
+        json profile = {{"name", "Steve"}, {"access_token", TOKEN}, {"refresh_token", "offline"},
+                        {"expires_at", now + 3600}};
         harness.app->core().profiles().create_profile("Steve", profile);
         harness.app->core().profiles().set_default_profile("Steve");
     }

@@ -1,4 +1,4 @@
-#include "ui/game_run_actions.h"
+#include "ui/game_output/game_run_actions.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -24,9 +24,9 @@ constexpr const char* HELPER_ENV = "QUELT_TEST_REFRESH_HELPER";
 
 // Runs only as a child of the test below: one launcher asking for the default profile to play.
 TEST(RefreshAcrossProcesses, HelperRole) {
-    const char* spec = std::getenv(HELPER_ENV);
-    if (spec == nullptr) GTEST_SKIP() << "runs as the child of RefreshAcrossProcesses.BothEndWithOneFreshToken";
-    std::istringstream lines(spec);
+    const char* setup = std::getenv(HELPER_ENV);
+    if (setup == nullptr) GTEST_SKIP() << "runs as the child of RefreshAcrossProcesses.BothEndWithOneFreshToken";
+    std::istringstream lines(setup);
     std::string folder, key, base_url, port;
     std::getline(lines, folder);
     std::getline(lines, key);
@@ -64,9 +64,9 @@ TEST(RefreshAcrossProcesses, BothEndWithOneFreshToken) {
     }
     const size_t before = w.token_requests();
 
-    const std::string spec = (w.dir.path() / "launchers").string() + "\n" + fernet_key + "\n" + w.server.base_url() + "\n" +
+    const std::string setup = (w.dir.path() / "launchers").string() + "\n" + fernet_key + "\n" + w.server.base_url() + "\n" +
                              std::to_string(w.server.port()) + "\n";
-    ::setenv(HELPER_ENV, spec.c_str(), 1);
+    ::setenv(HELPER_ENV, setup.c_str(), 1);
     const std::vector<std::string> argv = {"/proc/self/exe", "--gtest_filter=RefreshAcrossProcesses.HelperRole"};
     auto first = std::async(std::launch::async, [&] { return run_process(argv, {}, std::chrono::seconds(120)); });
     auto second = std::async(std::launch::async, [&] { return run_process(argv, {}, std::chrono::seconds(120)); });

@@ -142,9 +142,16 @@ void MainWindow::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Theme::color("bg_primary"));
         return;
     }
-    // Scaled to cover the whole window, cropped evenly at the long side.
-    const QPixmap scaled = background_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    // Scaled to cover the whole window, cropped evenly at the long side; scaled once per window
+    // size, not at every paint.
+    if (scaled_background_.isNull() || scaled_for_ != size()) {
+        scaled_background_ = background_.size() == size()
+                                 ? background_
+                                 : background_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        scaled_for_ = size();
+    }
+    painter.drawPixmap((width() - scaled_background_.width()) / 2, (height() - scaled_background_.height()) / 2,
+                       scaled_background_);
 }
 
 }  // namespace quelt

@@ -74,6 +74,8 @@ private:
     QPointer<QWidget> current_page_;
     int shown_index_ = 0;
     QPixmap background_;
+    QPixmap scaled_background_;
+    QSize scaled_for_;
     PageContext* page_context_ = nullptr;
 };
 

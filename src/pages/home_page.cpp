@@ -1,6 +1,9 @@
 #include "pages/home_page.h"
 
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
+#include <algorithm>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -57,22 +60,48 @@ Home::Home(PageContext& context, QWidget* parent) : QWidget(parent), app_(contex
     AppCore& core = app_.core();
     const bool enabled = queltcraft_enabled(core);
     cards_data_ = home_records(core.versions().all(), enabled);
-    for (const auto& record : cards_data_) {
-        QWidget* card = create_card(record);
-        version_cards_[record.version_id] = card;
-        grid_->add_card(card);
-    }
+    // A screenful of cards comes before the first paint; the rest follow once it is on screen,
+    // so a long catalogue does not hold the window back.
+    add_cards(FIRST_SCREEN_CARDS);
+    if (built_ < cards_data_.size()) grid_->installEventFilter(this);
     auto* runs = new GameRunsWatch(this);
     connect(runs, &GameRunsWatch::changed, this, [this](const QString& key) { refresh_card(key.toStdString()); });
     if (enabled) load_packs();
 }
 
-QWidget* Home::card_of(const std::string& version_key) const {
+void Home::add_cards(std::size_t count) {
+    const std::size_t end = std::min(cards_data_.size(), built_ + count);
+    for (; built_ < end; ++built_) {
+        const Version& record = cards_data_[built_];
+        QWidget* card = create_card(record);
+        version_cards_[record.version_id] = card;
+        grid_->add_card(card);
+    }
+}
+
+void Home::add_remaining_cards() { add_cards(cards_data_.size()); }
+
+bool Home::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::Paint) {
+        grid_->removeEventFilter(this);
+        QTimer::singleShot(0, this, &Home::add_later_batch);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Home::add_later_batch() {
+    add_cards(LATER_BATCH_CARDS);
+    if (built_ < cards_data_.size()) QTimer::singleShot(0, this, &Home::add_later_batch);
+}
+
+QWidget* Home::card_of(const std::string& version_key) {
+    add_remaining_cards();
     auto found = version_cards_.find(version_key);
     return found == version_cards_.end() ? nullptr : found->second.data();
 }
 
 void Home::refresh_card(const std::string& version_key) {
+    // A card not built yet is built from the fresh record when its turn comes.
     auto found = version_cards_.find(version_key);
     if (found == version_cards_.end() || !found->second) return;
     auto record = app_.core().versions().get(version_key);
@@ -123,6 +152,8 @@ void Home::load_packs() {
             return placeholders;
         },
         [this](std::vector<Version> placeholders) {
+            // Pack cards come after every version's card.
+            add_remaining_cards();
             for (const auto& placeholder : placeholders) {
                 QWidget* card = create_card(placeholder);
                 placeholder_cards_[placeholder.remote_pack_id.value_or(placeholder.id)] = card;
@@ -150,6 +181,7 @@ bool Home::profile_ready() {
 }
 
 void Home::replace_placeholder(const std::string& pack_id, const Version& installed) {
+    add_remaining_cards();
     auto found = placeholder_cards_.find(pack_id);
     if (found == placeholder_cards_.end()) return;
     QPointer<QWidget> old = found->second;

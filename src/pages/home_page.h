@@ -32,14 +32,26 @@ public:
     void replace_placeholder(const std::string& pack_id, const Version& installed);
     // The card of an installed version (null when it has none): while its game runs it shows so,
     // and its action is Stop.
-    QWidget* card_of(const std::string& version_key) const;
+    QWidget* card_of(const std::string& version_key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The background pack load ended; `added` placeholder cards joined the grid.
     void packs_loaded(int added);
 
 private:
+    // About a screenful at the window's usual size, and how many later cards join per turn of the
+    // event loop after the first paint.
+    static constexpr std::size_t FIRST_SCREEN_CARDS = 24;
+    static constexpr std::size_t LATER_BATCH_CARDS = 8;
+
     QWidget* create_card(const Version& record);
+    // The next `count` cards of cards_data_ join the grid.
+    void add_cards(std::size_t count);
+    void add_remaining_cards();
+    void add_later_batch();
     void load_packs();
     // False, with a warning that offers the profiles page, when no profile is chosen: a start
     // or a pack install without one would end in the same message after all the work.
@@ -51,6 +63,8 @@ private:
 
     PageContext& app_;
     std::vector<Version> cards_data_;
+    // How many of cards_data_ have a card in the grid so far.
+    std::size_t built_ = 0;
     CardGrid* grid_ = nullptr;
     // The cards of pack placeholders, by pack id, for the swap once a pack is installed.
     std::map<std::string, QPointer<QWidget>> placeholder_cards_;

@@ -7,8 +7,7 @@
 
 #include <thread>
 
-#include "cli_runner.h"
-#include "demo_world.h"
+#include "mirror_cli.h"
 #include "engine/launch/run_output.h"
 
 namespace quelt {
@@ -17,20 +16,9 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
-class CliGameRun : public test::CliRunner {
+class CliGameRun : public test::MirrorCli {
 public:
-    CliGameRun() : mirror(dir / "world", 0, small_world()) {
-        mirror.start();
-        mirror.write_endpoints_file(endpoints_file);
-    }
-
-    static mirror::DemoWorldOptions small_world() {
-        mirror::DemoWorldOptions options;
-        options.game_versions = {"1.20.1"};
-        options.asset_count = 4;
-        options.plain_library_count = 2;
-        return options;
-    }
+    CliGameRun() : MirrorCli({.game_versions = {"1.20.1"}, .asset_count = 4, .plain_library_count = 2}) {}
 
     // Signs the mirror's first account in with a device code, makes it the default and installs
     // a version; answers the account's game token.
@@ -52,8 +40,6 @@ public:
     }
 
     stdfs::path game_dir() const { return mc() / "games" / "plain"; }
-
-    mirror::DemoMirror mirror;
 };
 
 TEST(CliGameRun, WaitPrintsTheMaskedOutputAndEndsWithTheGameOrItsCrash) {

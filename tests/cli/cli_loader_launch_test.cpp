@@ -2,8 +2,7 @@
 // the real command line; then the same launches after the installed files were lost or damaged.
 #include <gtest/gtest.h>
 
-#include "cli_runner.h"
-#include "demo_world.h"
+#include "mirror_cli.h"
 #include "engine/settings/profiles.h"
 
 namespace quelt {
@@ -14,20 +13,9 @@ using test::contains;
 using test::value_after;
 using test::wait_for_record;
 
-class CliDemo : public test::CliRunner {
+class CliDemo : public test::MirrorCli {
 public:
-    CliDemo() : mirror(dir / "world", 0, small_world()) {
-        mirror.start();
-        mirror.write_endpoints_file(endpoints_file);
-    }
-
-    static mirror::DemoWorldOptions small_world() {
-        mirror::DemoWorldOptions options;
-        options.game_versions = {"1.20.1"};
-        options.asset_count = 8;
-        options.plain_library_count = 3;
-        return options;
-    }
+    CliDemo() : MirrorCli({.game_versions = {"1.20.1"}, .asset_count = 8, .plain_library_count = 3}) {}
 
     // Launches `name` after removing an earlier record, and answers the new one (null if none).
     json launch(const std::string& name, const stdfs::path& game_dir) {
@@ -36,8 +24,6 @@ public:
         EXPECT_EQ(run.code, 0) << name << "\n" << run.err << test::read_text(base() / "app.log");
         return run.code == 0 ? wait_for_record(game_dir / "fakegame-record.json") : json(nullptr);
     }
-
-    mirror::DemoMirror mirror;
 };
 
 TEST(CliLoaderLaunch, PlainAndFabricVersionsStartWithProfileMemoryAndQuickPlay) {

@@ -3,6 +3,7 @@
 // mod world), with helpers the mods, pack and import tests share.
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "cli_runner.h"
 #include "demo_world.h"
@@ -12,17 +13,13 @@ namespace quelt::test {
 
 class MirrorCli : public CliRunner {
 public:
-    MirrorCli() : mirror(dir / "world", 0, small_world()) {
+    // A small world by default; a test that needs fewer game versions or more files says so.
+    explicit MirrorCli(mirror::DemoWorldOptions options = {.game_versions = {"1.20.4", "1.20.1"},
+                                                           .asset_count = 3,
+                                                           .plain_library_count = 2})
+        : mirror(dir / "world", 0, std::move(options)) {
         mirror.start();
         mirror.write_endpoints_file(endpoints_file);
-    }
-
-    static mirror::DemoWorldOptions small_world() {
-        mirror::DemoWorldOptions options;
-        options.game_versions = {"1.20.4", "1.20.1"};
-        options.asset_count = 3;
-        options.plain_library_count = 2;
-        return options;
     }
 
     // A Fabric record for 1.20.1 written straight into the catalogue, for commands that only

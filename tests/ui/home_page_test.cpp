@@ -65,6 +65,31 @@ TEST(HomePage, PlaceholdersFollowTheLocalCardsOncePerUninstalledPack) {
     EXPECT_EQ(harness.app->core().versions().all().size(), 3u);
 }
 
+// A long catalogue paints its first screen first; the other cards follow in order, before the packs.
+TEST(HomePage, ALongCatalogueFillsInAfterTheFirstPaintInOrder) {
+    json catalogue = CATALOGUE;
+    for (int i = 10; i < 50; ++i) {
+        const std::string name = "Version " + std::to_string(i);
+        catalogue[name] = {{"name", name}, {"version", "1.20.1"}, {"client", "Minecraft"}};
+    }
+    AppHarness harness({}, catalogue);
+    harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");
+    harness.start();
+    Home& home = home_of(harness);
+    std::vector<std::string> expected;
+    for (const auto& record : home.cards_data()) expected.push_back(record.name);
+    ASSERT_EQ(expected.size(), 43u);
+    expected.insert(expected.end(), {"Pack A", "Name only"});
+    ASSERT_TRUE(pump_until([&] { return home.grid()->cards().size() == expected.size(); }));
+    EXPECT_EQ(card_titles(home), expected);
+
+    // A page never painted holds a screenful; a card asked for before its turn is there at once.
+    Home unshown(*harness.app);
+    EXPECT_LT(unshown.grid()->cards().size(), unshown.cards_data().size());
+    EXPECT_NE(unshown.card_of("version_49"), nullptr);
+    EXPECT_EQ(unshown.grid()->cards().size(), unshown.cards_data().size());
+}
+
 TEST(HomePage, PackSectionOffAsksNothingAndShowsPacksOnlyWhenPinned) {
     AppHarness harness(json{{"show_queltcraft_versions", "no"}}, CATALOGUE);
     harness.server.serve_text("/api/mods", PACKS.dump(), "application/json");

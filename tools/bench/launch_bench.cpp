@@ -27,21 +27,14 @@
 #include "engine/settings/profiles.h"
 #include "engine/launch/version_actions.h"
 
+#include "bench_stats.h"
+
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using quelt::bench::Clock;
+using quelt::bench::median;
+using quelt::bench::ms_between;
 
 namespace {
-
-double ms_between(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The detached "game" processes are not ours to wait for, but reaping them keeps the table small.
 void reap_children() {

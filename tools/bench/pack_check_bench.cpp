@@ -18,20 +18,14 @@
 #include "base/fs/digest_cache.h"
 #include "engine/services/async_downloader.h"
 
+#include "bench_stats.h"
+
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using quelt::bench::Clock;
+using quelt::bench::median;
+using quelt::bench::ms_between;
 
 namespace {
-
-double ms_between(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // One launch's check in a fresh cache object, as a new process would have it. Answers the time
 // and how many jars it had to read.

@@ -29,7 +29,10 @@
 #include "base/text/json_text.h"
 #include "mirror_server.h"
 
+#include "bench_stats.h"
+
 namespace fs = std::filesystem;
+using quelt::bench::median;
 
 namespace {
 
@@ -158,11 +161,6 @@ Run start_once(const std::string& launcher, const std::vector<std::string>& envi
     ::wait4(child, &status, 0, &usage);
     run.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     return run;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "ui/card/card_picture.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <filesystem>
 #include <map>
@@ -56,8 +59,23 @@ CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* paren
         }
         break;
     case PictureSource::File: {
-        QFile file(QString::fromStdString(*image));
+        // Every card of a version without its own picture shows the same file: read and scale it
+        // once, for as long as the file stays as it was.
+        const QString path = QString::fromStdString(*image);
+        const QFileInfo info(path);
+        const QString key = QStringLiteral("card-file:%1:%2:%3:%4")
+                                .arg(path)
+                                .arg(info.size())
+                                .arg(info.lastModified().toMSecsSinceEpoch())
+                                .arg(picture_height());
+        QPixmap scaled;
+        if (QPixmapCache::find(key, &scaled)) {
+            show_pixmap(scaled);
+            break;
+        }
+        QFile file(path);
         show_bytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        if (has_picture_) QPixmapCache::insert(key, pixmap());
         break;
     }
     case PictureSource::Base64: {
@@ -88,7 +106,11 @@ void CardPicture::show_bytes(const QByteArray& bytes) {
         show_icon();
         return;
     }
-    setPixmap(picture.scaledToHeight(picture_height(), Qt::SmoothTransformation));
+    show_pixmap(picture.scaledToHeight(picture_height(), Qt::SmoothTransformation));
+}
+
+void CardPicture::show_pixmap(const QPixmap& scaled) {
+    setPixmap(scaled);
     has_picture_ = true;
     emit picture_ready();
 }

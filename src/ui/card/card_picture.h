@@ -3,6 +3,7 @@
 // address (fetched on a worker and cached for the run), a file path, or base64 image data.
 // Build it with the text; an address shows the icon until the picture arrives.
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ signals:
 private:
     void show_icon();
     void show_bytes(const QByteArray& bytes);
+    void show_pixmap(const QPixmap& scaled);
     void fetch(const std::string& address);
 
     PictureSource source_;

@@ -220,6 +220,33 @@ TEST(BaseLoader, FindJavaPrefersJavaExeThenJava) {
     EXPECT_EQ(BaseLoader::find_java_executable(dir.path()), (dir / "z/bin/java.exe").string());
 }
 
+// The plain game 1.20.1 and its Java runtime served on loopback and installed into the hub's
+// folder; the services point back where they were when it goes.
+class InstalledGame {
+public:
+    InstalledGame(test::TestHub& hub, size_t libraries) : saved_(endpoints()) {
+        server_.serve_directory("/", world_dir_.path());
+        server_.start();
+        mirror::GameWorldOptions options;
+        options.asset_count = 10;
+        if (libraries) options.plain_library_count = libraries;
+        const auto world = mirror::build_game_world(world_dir_.path(), server_.base_url(), options);
+        Endpoints pointed = saved_;
+        pointed.apply(world.endpoint_overrides);
+        set_endpoints(pointed);
+        const std::string mc = hub.minecraft_dir().string();
+        gamelib::install_minecraft_version("1.20.1", mc);
+        gamelib::install_jvm_runtime(world.runtime_component, mc);
+        IntegrityChecker::drop_installed_cache();
+    }
+    ~InstalledGame() { set_endpoints(saved_); }
+
+private:
+    Endpoints saved_;
+    test::TempDir world_dir_;
+    mirror::LoopbackServer server_;
+};
+
 TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
     test::TestHub hub;
     auto fake = std::make_shared<FakeModLoader>();
@@ -227,21 +254,7 @@ TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
     EXPECT_FALSE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
     EXPECT_NE(hub.log_text().find("WARNING  Version 1.20.1 is not installed"), std::string::npos);
 
-    test::TempDir world_dir;
-    mirror::LoopbackServer server;
-    server.serve_directory("/", world_dir.path());
-    server.start();
-    mirror::GameWorldOptions world_options;
-    world_options.asset_count = 10;
-    auto world = mirror::build_game_world(world_dir.path(), server.base_url(), world_options);
-    Endpoints saved = endpoints(), pointed = saved;
-    pointed.apply(world.endpoint_overrides);
-    set_endpoints(pointed);
-
-    const std::string mc = hub.minecraft_dir().string();
-    gamelib::install_minecraft_version("1.20.1", mc);
-    gamelib::install_jvm_runtime(world.runtime_component, mc);
-    IntegrityChecker::drop_installed_cache();
+    InstalledGame game(hub, 0);
     EXPECT_TRUE(installer.verify_and_repair_version("1.20.1", "1.20.1"));
     EXPECT_TRUE(hub.alert.alerts.empty()) << "a sound version needs no repair";
 
@@ -253,7 +266,6 @@ TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
     EXPECT_NE(hub.log_text().find("INFO     Version 1.20.1 successfully repaired"), std::string::npos);
     EXPECT_EQ(hub.alert.alerts, (std::vector<std::pair<std::string, bool>>{{"Repairing 1.20.1...", false},
                                                                            {"Version 1.20.1 repaired successfully", false}}));
-    set_endpoints(saved);
 }
 
 // The plain game's own check before a start once looked at the manifest and the jar alone: a
@@ -261,21 +273,7 @@ TEST(BaseLoader, VerifyAndRepairFetchesWhatWentMissing) {
 TEST(MinecraftLoader, ADeletedLibraryOrNativeArchiveIsRepairedBeforeTheStart) {
     test::TestHub hub;
     MinecraftLoader installer(&hub.app());
-    test::TempDir world_dir;
-    mirror::LoopbackServer server;
-    server.serve_directory("/", world_dir.path());
-    server.start();
-    mirror::GameWorldOptions world_options;
-    world_options.asset_count = 10;
-    world_options.plain_library_count = 4;
-    auto world = mirror::build_game_world(world_dir.path(), server.base_url(), world_options);
-    Endpoints saved = endpoints(), pointed = saved;
-    pointed.apply(world.endpoint_overrides);
-    set_endpoints(pointed);
-    const std::string mc = hub.minecraft_dir().string();
-    gamelib::install_minecraft_version("1.20.1", mc);
-    gamelib::install_jvm_runtime(world.runtime_component, mc);
-    IntegrityChecker::drop_installed_cache();
+    InstalledGame game(hub, 4);
 
     std::optional<stdfs::path> library, native;
     for (const auto& entry : stdfs::recursive_directory_iterator(hub.minecraft_dir() / "libraries")) {
@@ -291,7 +289,6 @@ TEST(MinecraftLoader, ADeletedLibraryOrNativeArchiveIsRepairedBeforeTheStart) {
         EXPECT_TRUE(stdfs::exists(deleted));
     }
     EXPECT_NE(hub.log_text().find("INFO     Version 1.20.1 successfully repaired"), std::string::npos);
-    set_endpoints(saved);
 }
 
 }  // namespace

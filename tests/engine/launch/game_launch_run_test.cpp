@@ -26,7 +26,7 @@ struct RecordingWindow : WindowControl {
 
 class GameLaunchRun : public ::testing::Test {
 protected:
-    GameLaunchRun() : mirror(world_dir.path(), 0, small_world()), saved(endpoints()) {
+    GameLaunchRun() : mirror(world_dir.path(), 0, mirror::DemoWorldOptions{.game_versions = {"1.20.1"}, .asset_count = 4, .plain_library_count = 2}), saved(endpoints()) {
         mirror.start();
         set_endpoints(mirror.world().endpoints);
         json profile = {{"name", "Alex"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
@@ -37,13 +37,6 @@ protected:
     }
     ~GameLaunchRun() override { set_endpoints(saved); }
 
-    static mirror::DemoWorldOptions small_world() {
-        mirror::DemoWorldOptions options;
-        options.game_versions = {"1.20.1"};
-        options.asset_count = 4;
-        options.plain_library_count = 2;
-        return options;
-    }
 
     Result play(const std::string& mode) {
         test::write_text(hub.minecraft_dir() / "games" / "plain" / "fakegame-mode.txt", mode);

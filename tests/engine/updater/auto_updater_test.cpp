@@ -12,15 +12,9 @@
 namespace quelt {
 namespace {
 
+using test::files_in;
 using test::UpdateFixture;
 namespace stdfs = std::filesystem;
-
-size_t files_in(const stdfs::path& folder) {
-    size_t count = 0;
-    for (const auto& entry : stdfs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) ++count;
-    return count;
-}
 
 TEST(AutoUpdaterCheck, OffersANewerVersionWithEveryCandidateInOrder) {
     UpdateFixture f;

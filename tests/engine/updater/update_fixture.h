@@ -56,4 +56,13 @@ public:
     mirror::UpdateWorld world;
 };
 
+// How many files lie anywhere below `folder` (none when it is missing).
+inline size_t files_in(const std::filesystem::path& folder) {
+    size_t count = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file()) ++count;
+    return count;
+}
+
 }  // namespace quelt::test

@@ -11,16 +11,9 @@
 namespace quelt {
 namespace {
 
+using test::files_in;
 using test::UpdateFixture;
 namespace stdfs = std::filesystem;
-
-size_t files_in(const stdfs::path& folder) {
-    size_t count = 0;
-    std::error_code error;
-    for (stdfs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file()) ++count;
-    return count;
-}
 
 enum class Stops { never, at_check, at_download };
 

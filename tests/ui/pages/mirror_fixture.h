@@ -26,15 +26,9 @@ public:
 private:
     struct Holder {
         TempDir dir;
-        mirror::DemoMirror mirror{dir.path() / "world", 0, options()};
+        mirror::DemoMirror mirror{dir.path() / "world", 0,
+                                  {.game_versions = {"1.20.4", "1.20.1"}, .asset_count = 6, .plain_library_count = 4}};
     };
-    static mirror::DemoWorldOptions options() {
-        mirror::DemoWorldOptions made;
-        made.game_versions = {"1.20.4", "1.20.1"};
-        made.asset_count = 6;
-        made.plain_library_count = 4;
-        return made;
-    }
 };
 
 }  // namespace quelt::test

@@ -11,7 +11,6 @@
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
 #include "engine/transfer/mrpack_export.h"
-#include "pages/versions/versions_page.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
 #include "ui/kit/file_picker.h"
@@ -46,22 +45,25 @@ QString VersionExportModal::proposed_file(const QString& folder, const std::stri
     return QDir(folder).filePath(name + QStringLiteral(".mrpack"));
 }
 
-VersionExportModal* VersionExportModal::show_for(PageContext& context, const Version& record, QWidget* page) {
+VersionExportModal* VersionExportModal::show_for(PageContext& context, const Version& record, QWidget* page,
+                                                 std::function<void()> busy_changed) {
     if (context.core().is_install_session()) {
         context.alert().show_alert(context.trans("installation_already_running"));
         return nullptr;
     }
-    QPointer<VersionExportModal> dialog(new VersionExportModal(context, record, page));
+    QPointer<VersionExportModal> dialog(new VersionExportModal(context, record, page, std::move(busy_changed)));
     context.alert().open_dialog(dialog);  // deletes the dialog when it cannot be shown
     return dialog.data();
 }
 
-VersionExportModal::VersionExportModal(PageContext& context, Version record, QWidget* page)
+VersionExportModal::VersionExportModal(PageContext& context, Version record, QWidget* page,
+                                       std::function<void()> busy_changed)
     : ActionDialog(q(context.trans("export_pack_title", {{"version", record.name}})), page ? page->window() : nullptr,
                    {.content_width = static_cast<int>(Theme::number("modal_width"))}),
       app_(context),
       record_(std::move(record)),
-      page_(page) {
+      page_(page),
+      busy_changed_(std::move(busy_changed)) {
     setObjectName(QStringLiteral("version_export_modal"));
     QWidget* area = content_area();
     QVBoxLayout* layout = column();
@@ -134,7 +136,7 @@ void VersionExportModal::start_export() {
         app_.alert().show_alert(app_.trans("installation_already_running"));
         return;
     }
-    if (auto* versions_page = qobject_cast<VersionsPage*>(page_.data())) versions_page->refresh_busy_rows();
+    if (page_) busy_changed_();
     const stdfs::path out = stdfs::absolute(target_.toStdString());
     last_export_folder() = QFileInfo(target_).absolutePath();
     app_.progressbar().show(app_.trans("export_in_progress", {{"version", record_.name}}));
@@ -162,9 +164,7 @@ void VersionExportModal::start_export() {
                 core->progressbar().installation_complete(text);
             }
         },
-        [page] {
-            if (auto* versions_page = qobject_cast<VersionsPage*>(page.data())) versions_page->refresh_busy_rows();
-        });
+        [busy_changed = busy_changed_] { busy_changed(); });
     close();
 }
 

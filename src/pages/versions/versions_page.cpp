@@ -109,7 +109,11 @@ void VersionsPage::rebuild_versions_list() {
                                     .output = [this, record] {
                                         open_game_output(app_, record.version_id, record.name, window());
                                     },
-                                    .export_pack = [this, record] { VersionExportModal::show_for(app_, record, this); }});
+                                    .export_pack =
+                                        [this, record] {
+                                            VersionExportModal::show_for(app_, record, this,
+                                                                         [this] { refresh_busy_rows(); });
+                                        }});
         auto* holder = new QWidget;
         auto* margins = new QVBoxLayout(holder);
         margins->setContentsMargins(6, 0, 6, 4);

@@ -154,7 +154,7 @@ TEST(TransferPages, AnExportedVersionInstallsFromTheModpacksPageToTheSameFiles) 
         EXPECT_EQ(files_below(target / folder), files_below(source / folder)) << folder;
     EXPECT_EQ(test::read_text(target / "options.txt"), "renderDistance:12\n");
     EXPECT_FALSE(stdfs::exists(target / "logs"));
-    EXPECT_TRUE(harness.alerted("Modpack Modded Again installed."));
+    EXPECT_TRUE(pump_until([&] { return harness.alerted("Modpack Modded Again installed."); }));
 }
 
 json mmc_pack(const std::string& game, const std::string& uid, const std::string& version) {
@@ -244,7 +244,7 @@ TEST(TransferPages, AnInstanceImportsFromTheVersionsPageOnceAndRefusalsLeaveNoth
     EXPECT_EQ(record.loader_version, fabric.loader_version);
     EXPECT_EQ(record.options.value("jvmArguments", json()), json::array({"-Xms512M", "-Xmx4G"}));
     EXPECT_EQ(test::read_text(games / record.version_id / "saves" / "World" / "level.dat"), "our world");
-    EXPECT_TRUE(harness.alerted("Instance Friends' world imported."));
+    EXPECT_TRUE(pump_until([&] { return harness.alerted("Instance Friends' world imported."); }));
 }
 
 }  // namespace

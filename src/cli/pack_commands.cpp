@@ -6,7 +6,6 @@
 #include "base/text/text.h"
 #include "cli_commands.h"
 #include "engine/catalogue/versions.h"
-#include "engine/install/modrinth_loader.h"
 #include "engine/launch/version_actions.h"
 #include "engine/mods/mod_folders.h"
 #include "engine/packs/mrpack_index.h"
@@ -14,6 +13,7 @@
 #include "engine/settings/util_service.h"
 #include "engine/transfer/instance_import.h"
 #include "engine/transfer/mrpack_export.h"
+#include "engine/views/pack_import_rules.h"
 
 namespace quelt::cli {
 
@@ -68,10 +68,7 @@ int install_mrpack_command(AppCore& app, const std::vector<std::string>& args, s
     } catch (const std::exception& error) {
         return failed("Modrinth pack " + file.string(), error, err);
     }
-    Version record(name, {{"name", name},
-                          {"version", index.version_id},
-                          {"client", "modrinth"},
-                          {"options", {{ModrinthLoader::LOCAL_PACK_OPTION, file.string()}}}});
+    Version record = local_mrpack_record(name, index.version_id, file.string());
     try {
         install_version(record);
     } catch (const std::exception& error) {

@@ -128,12 +128,34 @@ size_t copy_game_files(const InstanceSource& source, const stdfs::path& game_dir
     return source.game_folder.empty() ? 0 : copy_folder_overrides(source.game_folder, game_dir);
 }
 
+InstanceSource open_source(const stdfs::path& source_path) {
+    std::error_code ec;
+    if (!stdfs::exists(source_path, ec)) throw InstanceImportError("Nothing found at " + source_path.string());
+    return stdfs::is_directory(source_path, ec) ? open_folder(source_path) : open_archive(source_path);
+}
+
 }  // namespace
+
+std::string instance_name(const stdfs::path& source_path) {
+    const InstanceSource source = open_source(source_path);
+    parse_mmc_pack(source.pack_text);
+    const auto settings = parse_instance_cfg(source.cfg_text);
+    const auto found = settings.find("name");
+    std::string name = found == settings.end() ? std::string() : printable(found->second);
+    if (name.find_first_not_of(" \t") == std::string::npos) name = printable(source_path.stem().string());
+    // Only a suggestion for a name field: a name of a megabyte is cut, never mid-character.
+    constexpr size_t MAX_NAME_BYTES = 80;
+    if (name.size() > MAX_NAME_BYTES) {
+        size_t end = MAX_NAME_BYTES;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
+    return name;
+}
 
 ImportedInstance import_instance(const std::string& name, const stdfs::path& source_path) {
     std::error_code ec;
-    if (!stdfs::exists(source_path, ec)) throw InstanceImportError("Nothing found at " + source_path.string());
-    const InstanceSource source = stdfs::is_directory(source_path, ec) ? open_folder(source_path) : open_archive(source_path);
+    const InstanceSource source = open_source(source_path);
 
     ImportedInstance imported{Version(name), parse_mmc_pack(source.pack_text), 0};
     const auto settings = parse_instance_cfg(source.cfg_text);

@@ -22,6 +22,11 @@ struct ImportedInstance {
 inline constexpr std::uint64_t MAX_INSTANCE_BYTES = 16ull * 1024 * 1024 * 1024;
 inline constexpr std::size_t MAX_INSTANCE_MEMBERS = 500000;
 
+// The name the instance gives itself (its folder's or archive's name when it has none), for the
+// window to suggest. Reads only the two settings files and throws InstanceImportError as the
+// import would for a source that is no instance or whose components cannot be installed.
+std::string instance_name(const std::filesystem::path& source);
+
 // Throws InstanceImportError for an instance that cannot be imported (unknown components, unsafe
 // archive members, a loader version that is not published, a name or folder already taken) and
 // the installer's errors otherwise. Nothing is left behind on failure: no record, no folder. The

@@ -1,5 +1,6 @@
 #include "engine/views/pack_import_rules.h"
 
+#include "engine/install/modrinth_loader.h"
 #include "engine/settings/util_service.h"
 
 namespace quelt {
@@ -75,6 +76,14 @@ Version curseforge_pack_record(const std::string& name, const json& manifest, co
                  {"client", "curseforge"},
                  {"options", {{"curseforge_source_path", source_path}, {"curseforge_source_type", source_kind}}}};
     return Version(clean, data);
+}
+
+Version local_mrpack_record(const std::string& name, const std::string& pack_version_id, const std::string& file) {
+    const std::string clean = trimmed(name);
+    return Version(clean, {{"name", clean},
+                           {"version", pack_version_id},
+                           {"client", "modrinth"},
+                           {"options", {{ModrinthLoader::LOCAL_PACK_OPTION, file}}}});
 }
 
 }  // namespace quelt

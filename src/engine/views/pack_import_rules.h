@@ -32,6 +32,10 @@ Version modrinth_pack_record(const std::string& name, const json& version, const
 Version curseforge_pack_record(const std::string& name, const json& manifest, const std::string& source_path,
                                const std::string& source_kind);
 
+// The record a Modrinth pack file from disk installs as: keyed by `name`, the pack's own
+// `versionId` as its version, the file in its options for the installer to read.
+Version local_mrpack_record(const std::string& name, const std::string& pack_version_id, const std::string& file);
+
 std::string trimmed(const std::string& text);
 
 }  // namespace quelt

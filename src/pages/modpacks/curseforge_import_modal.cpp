@@ -1,6 +1,5 @@
 #include "pages/modpacks/curseforge_import_modal.h"
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
 
@@ -12,6 +11,7 @@
 #include "engine/launch/version_actions.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
+#include "ui/kit/file_picker.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme_label.h"
 #include "ui/page_context.h"
@@ -63,10 +63,11 @@ CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* wind
 }
 
 void CurseForgeImportModal::pick_file() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString::fromStdString(app_.trans("select_curseforge_file")), {},
-                                     QStringLiteral("CurseForge (*.zip *.json)"));
-    choose_file(path);
+    pick_path(this,
+              {.title = QString::fromStdString(app_.trans("select_curseforge_file")),
+               .mode = PickMode::OpenFile,
+               .filter = QStringLiteral("CurseForge (*.zip *.json)")},
+              [this](const QString& path) { choose_file(path); });
 }
 
 void CurseForgeImportModal::choose_file(const QString& path) {

@@ -11,6 +11,8 @@
 #include "engine/services/modrinth_api.h"
 #include "engine/views/modrinth_hits.h"
 #include "pages/modpacks/modpack_install_modal.h"
+#include "pages/transfer/import_kinds.h"
+#include "ui/kit/el_button.h"
 #include "ui/background_work.h"
 #include "ui/card/card_grid.h"
 #include "ui/kit/busy_ring.h"
@@ -63,6 +65,12 @@ ModpacksPage::ModpacksPage(PageContext& context, QWidget* parent)
     search_->setObjectName(QStringLiteral("modpacks_search"));
     search_row->addWidget(search_);
     search_row->addStretch();
+    auto* from_disk = ElButton::create({.icon = QStringLiteral("upload_file"),
+                                        .on_click = [this] { FileImportModal::open(app_, mrpack_import_kind(), window()); },
+                                        .text = QString::fromStdString(app_.trans("import_mrpack"))},
+                                       this);
+    from_disk->setObjectName(QStringLiteral("import_mrpack"));
+    search_row->addWidget(from_disk);
     column->addLayout(search_row);
 
     content_ = new QStackedWidget(this);

@@ -70,6 +70,7 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
         {"content_copy", "copy", "action_copy", actions.copy},
         {"extension", "manage_mods", "action_mods", actions.mods},
         {"folder", "open_directory", "action_folder", actions.open_folder},
+        {"archive", "export", "action_export", actions.export_pack},
         {"edit", "edit", "action_edit", actions.edit},
         {"delete", "delete", "action_delete", actions.remove},
     };

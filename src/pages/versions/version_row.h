@@ -18,6 +18,7 @@ class PageContext;
 struct VersionRowActions {
     std::function<void()> play, copy, mods, open_folder, edit, remove;
     std::function<void()> output = {};
+    std::function<void()> export_pack = {};
 };
 
 class VersionRow : public QFrame {

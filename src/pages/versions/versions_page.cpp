@@ -11,6 +11,8 @@
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
 #include "engine/launch/version_actions.h"
+#include "pages/transfer/import_kinds.h"
+#include "pages/transfer/version_export_modal.h"
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
 #include "pages/versions/version_row.h"
@@ -81,6 +83,8 @@ void VersionsPage::rebuild_versions_list() {
         {"add_version", "add", "add_version", [this] { add_version_btn(); }},
         {"open_modpacks", "webhook", "modpacks_title", [this] { app_.open_page({PageId::Modpacks}); }},
         {"import_curseforge", "upload_file", "import_curseforge", [this] { import_curseforge_btn(); }},
+        {"import_instance", "move_to_inbox", "import_instance",
+         [this] { FileImportModal::open(app_, instance_import_kind(), window()); }},
     };
     for (const auto& [name, icon, text, on_click] : top) {
         auto* button = ElButton::create({.icon = QString::fromLatin1(icon),
@@ -104,7 +108,12 @@ void VersionsPage::rebuild_versions_list() {
                                     .remove = [this, record] { delete_version(record); },
                                     .output = [this, record] {
                                         open_game_output(app_, record.version_id, record.name, window());
-                                    }});
+                                    },
+                                    .export_pack =
+                                        [this, record] {
+                                            VersionExportModal::show_for(app_, record, this,
+                                                                         [this] { refresh_busy_rows(); });
+                                        }});
         auto* holder = new QWidget;
         auto* margins = new QVBoxLayout(holder);
         margins->setContentsMargins(6, 0, 6, 4);

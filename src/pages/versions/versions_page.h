@@ -1,6 +1,7 @@
 #pragma once
-// The versions page: one row per catalogue record with play, copy, mods, folder, edit and delete,
-// and above the list the buttons that add a version, open the modpacks page and import a pack.
+// The versions page: one row per catalogue record with play, output, copy, mods, folder, export,
+// edit and delete, and above the list the buttons that add a version, open the modpacks page,
+// import a CurseForge pack and import another launcher's instance.
 // Built anew each time it is shown: new VersionsPage(context).
 #include <QWidget>
 #include <functional>

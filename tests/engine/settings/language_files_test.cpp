@@ -125,6 +125,19 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"version_not_installed_message", {"version"}},
     {"version_settings_title", {"version"}},
     {"version_starting", {"version"}},
+    {"export_error", {"error"}},
+    {"export_in_progress", {"version"}},
+    {"export_lookup_failed", {"error"}},
+    {"export_pack_title", {"version"}},
+    {"export_replace_question", {"file"}},
+    {"export_success", {"file"}},
+    {"export_target_is_folder", {"file"}},
+    {"instance_import_error", {"error"}},
+    {"instance_import_success", {"name"}},
+    {"instance_invalid", {"error"}},
+    {"mrpack_import_error", {"error"}},
+    {"mrpack_import_success", {"name"}},
+    {"mrpack_invalid", {"error"}},
 };
 
 json load_language(const std::string& code) {
@@ -182,6 +195,17 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
                                 "load_earlier", "no_game_output", "open_crash_report", "open_folder", "play_time_hours",
                                 "play_time_minutes", "show_output", "stop_game", "stop_game_question",
                                 "version_play_summary"})
+            expected.insert(key);
+        // ... and versions moved between launchers: exported as a pack, another launcher's
+        // instance imported, a pack file installed from disk.
+        for (const char* key : {"export", "export_choose_file", "export_error", "export_in_progress",
+                                "export_include_worlds", "export_lookup_failed", "export_pack_title",
+                                "export_replace_question", "export_success", "export_target_is_folder",
+                                "import_instance", "import_instance_title", "import_mrpack", "instance_choose_folder",
+                                "instance_choose_zip", "instance_import_error", "instance_import_started",
+                                "instance_import_success", "instance_invalid", "instance_source_missing",
+                                "mrpack_import_error", "mrpack_import_started", "mrpack_import_success",
+                                "mrpack_import_title", "mrpack_invalid", "mrpack_source_missing", "select_mrpack_file"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

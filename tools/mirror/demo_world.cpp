@@ -58,7 +58,10 @@ DemoWorld build_demo_world(const std::filesystem::path& folder, int port, const 
     fs::write_file_atomic(folder / MANIFEST_PATH, dump_json_file(manifest));
 
     world.loaders = build_loader_world(folder, base_url);
-    world.packs = build_pack_world(folder, base_url);
+    // The packs pin loader versions the loader world publishes: a pin that does not exist fails.
+    PackWorldOptions packs;
+    packs.fabric_loader_version = world.loaders.fabric_pinned.loader_version;
+    world.packs = build_pack_world(folder, base_url, packs);
     add_mod_world(world.packs);
 
     // Start from every service under the server, so nothing the worlds leave out reaches the

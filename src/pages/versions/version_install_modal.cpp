@@ -128,6 +128,8 @@ void VersionInstallModal::on_type_change() {
     snapshots_row_->setVisible(selected == "minecraft");
     loader_version_field_->setVisible(is_mod_loader(selected));
     unstable_row_->setVisible(is_mod_loader(selected));
+    // The rows shown differ by kind: the dialog takes the height its fields need.
+    adjustSize();
     version_select_->clear();
     const int request = ++request_;
     // The version lists come from the network: fetched on a worker, shown when they arrive.

@@ -33,7 +33,7 @@ struct Syntax {
 const std::map<std::string, Syntax>& syntax() {
     static const std::map<std::string, Syntax> table{
         {"versions", {0, 0, "versions"}},
-        {"install", {3, 3, "install NAME INSTALLER VERSION"}},
+        {"install", {3, 4, "install NAME INSTALLER VERSION [LOADER_VERSION]"}},
         {"install-modrinth", {2, 3, "install-modrinth NAME PROJECT_ID [VERSION_ID]"}},
         {"import-curseforge", {2, 2, "import-curseforge NAME FILE"}},
         {"install-queltcraft", {1, 1, "install-queltcraft PACK"}},
@@ -154,6 +154,7 @@ int install(AppCore& app, const std::vector<std::string>& args, std::ostream& ou
     const std::string name = trim_whitespace(args[0]);
     const std::string kind = trim_whitespace(args[1]);
     const std::string version = trim_whitespace(args[2]);
+    const std::string loader_version = args.size() > 3 ? trim_whitespace(args[3]) : std::string();
     if (name.empty() || kind.empty() || version.empty()) {
         err << "error: NAME, INSTALLER and VERSION must not be empty\n";
         return EXIT_USAGE;
@@ -170,7 +171,14 @@ int install(AppCore& app, const std::vector<std::string>& args, std::ostream& ou
     }
     // The same record the install dialog builds: the installer fills in the rest and saves it.
     Version record(name, {{"name", name}, {"version", version}, {"client", kind}});
-    return run_install(app, record, kind + " " + version, out, err);
+    if (!loader_version.empty()) {
+        if (!Launcher::get_loader(kind)->takes_loader_version()) {
+            err << "error: " << kind << " takes no loader version\n";
+            return EXIT_USAGE;
+        }
+        record.loader_version = loader_version;
+    }
+    return run_install(app, record, kind + " " + version + (loader_version.empty() ? "" : " " + loader_version), out, err);
 }
 
 int add_offline(AppCore& app, const std::string& raw_name, std::ostream& out, std::ostream& err) {
@@ -201,9 +209,11 @@ void print_usage(std::ostream& out) {
     out << "Usage: queltlauncher-cli COMMAND [ARGUMENTS]\n\n"
            "Commands:\n"
            "  versions                          list installed versions: key, name, client, game version, launch id\n"
-           "  install NAME INSTALLER VERSION    install a game version (INSTALLER: "
+           "  install NAME INSTALLER VERSION [LOADER_VERSION]\n"
+           "                                    install a game version (INSTALLER: "
         << joined(Launcher::available_loader_ids())
-        << ")\n"
+        << ");\n"
+           "                                    a mod loader's version exactly (default: the newest stable)\n"
            "  install-modrinth NAME PROJECT_ID [VERSION_ID]\n"
            "                                    install a Modrinth modpack version (default: the newest)\n"
            "  import-curseforge NAME FILE       import a CurseForge export (.zip) or a loose manifest.json\n"

@@ -14,11 +14,14 @@ constexpr std::string_view NEOFORGE_PREFIX = "neoforge-";
 
 }  // namespace
 
+bool neoforge_uses_forge_artifact(const std::string& game_version) { return game_version == "1.20.1"; }
+
 std::string launch_version_id(const std::string& loader_id, const std::string& game_version,
                               const std::string& loader_version) {
     if (loader_id == "fabric") return std::string(FABRIC_PREFIX) + loader_version + "-" + game_version;
     if (loader_id == "quilt") return std::string(QUILT_PREFIX) + loader_version + "-" + game_version;
-    if (loader_id == "forge") return game_version + std::string(FORGE_INFIX) + loader_version;
+    if (loader_id == "forge" || (loader_id == "neoforge" && neoforge_uses_forge_artifact(game_version)))
+        return game_version + std::string(FORGE_INFIX) + loader_version;
     if (loader_id == "neoforge") return std::string(NEOFORGE_PREFIX) + loader_version;
     return game_version;
 }

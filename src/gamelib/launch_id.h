@@ -6,8 +6,13 @@
 
 namespace quelt::gamelib {
 
+// NeoForge's builds for this game version are published under the older Forge artifact, with the
+// Forge installer's naming; later game versions have an artifact of their own.
+bool neoforge_uses_forge_artifact(const std::string& game_version);
+
 // "fabric-loader-0.16.9-1.20.1", "quilt-loader-0.27.1-1.20.1", "1.20.1-forge-47.3.0",
-// "neoforge-21.1.77"; the game version itself for any other loader id (plain game versions).
+// "neoforge-21.1.77" ("1.20.1-forge-47.1.106" for NeoForge on 1.20.1, as its installer names it);
+// the game version itself for any other loader id (plain game versions).
 std::string launch_version_id(const std::string& loader_id, const std::string& game_version,
                               const std::string& loader_version);
 

@@ -11,6 +11,14 @@
 
 namespace quelt::gamelib {
 
+// One published loader version as the install dialog offers it.
+struct LoaderVersion {
+    std::string version;
+    bool stable = true;        // false for betas and pre-releases
+    bool recommended = false;  // the build the loader's makers recommend for the game version
+    bool operator==(const LoaderVersion&) const = default;
+};
+
 class ModLoader {
 public:
     virtual ~ModLoader() = default;
@@ -25,6 +33,12 @@ public:
     virtual std::vector<std::string> get_minecraft_versions(bool stable_only = true) const = 0;
     // Loader versions published for a game version, newest first.
     virtual std::vector<std::string> get_loader_versions(const std::string& mc_version) const = 0;
+    // The same list with what each entry is; loaders that know no more call every entry stable.
+    virtual std::vector<LoaderVersion> list_loader_versions(const std::string& mc_version) const {
+        std::vector<LoaderVersion> result;
+        for (auto& version : get_loader_versions(mc_version)) result.push_back({std::move(version)});
+        return result;
+    }
     // Installs the loader version (and the base game version) into `minecraft_dir`. `java` runs
     // installer processors where the loader needs them. Throws GameLibError on failure and leaves
     // no launch version behind that would count as installed.

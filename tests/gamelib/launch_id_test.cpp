@@ -28,6 +28,7 @@ TEST(LaunchId, NamesMatchRealVersionDocumentsAndReadBackTheirGameVersion) {
 TEST(LaunchId, OtherLoadersAndPlainVersions) {
     EXPECT_EQ(launch_version_id("quilt", "1.21", "0.26.0"), "quilt-loader-0.26.0-1.21");
     EXPECT_EQ(launch_version_id("neoforge", "1.21.1", "21.1.77"), "neoforge-21.1.77");
+    EXPECT_EQ(launch_version_id("neoforge", "1.20.1", "47.1.106"), "1.20.1-forge-47.1.106");
     EXPECT_EQ(launch_version_id("minecraft", "1.20.1", ""), "1.20.1");
     EXPECT_EQ(launch_version_id("liteloader", "1.12.2", "1"), "1.12.2");
 

@@ -112,8 +112,10 @@ TEST_F(EndpointsRestored, DemoMirrorServesEveryServiceThroughItsEndpointsFile) {
     const json manifest = http::get(endpoints().version_manifest).json_body();
     std::vector<std::string> ids;
     for (const auto& entry : manifest["versions"]) ids.push_back(entry["id"]);
-    EXPECT_EQ(ids, (std::vector<std::string>{"1.20.4", "1.20.1", "1.19.4", "1.12.2"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"24w14a", "1.20.4", "1.20.1", "1.19.4", "1.12.2"}));
     EXPECT_EQ(manifest["latest"]["release"], "1.20.4");
+    EXPECT_EQ(manifest["latest"]["snapshot"], "24w14a");
+    EXPECT_EQ(manifest["versions"][0]["type"], "snapshot");
     // Every listed version's own file is served and is the version it claims to be.
     for (const auto& entry : manifest["versions"])
         EXPECT_EQ(http::get(entry["url"]).json_body()["id"], entry["id"]);

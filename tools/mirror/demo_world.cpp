@@ -37,22 +37,31 @@ DemoWorld build_demo_world(const std::filesystem::path& folder, int port, const 
 
     // Each game world writes a manifest naming only itself; the rest of its files are
     // content-addressed or identical between versions, so the worlds can share the folder.
-    json versions = json::array();
-    for (const auto& id : options.game_versions) {
+    json releases = json::array(), snapshots = json::array();
+    auto build_game = [&](const std::string& id, const std::string& type, json& listed) {
         GameWorldOptions game;
         game.version_id = id;
+        game.type = type;
         game.asset_count = options.asset_count;
         game.plain_library_count = options.plain_library_count;
         world.games.push_back(build_game_world(folder, base_url, game));
         const json written = read_manifest(folder);
-        for (const auto& entry : written["versions"]) versions.push_back(entry);
-    }
+        for (const auto& entry : written["versions"]) listed.push_back(entry);
+    };
+    for (const auto& id : options.game_versions) build_game(id, "release", releases);
+    for (const auto& id : options.snapshots) build_game(id, "snapshot", snapshots);
+    json versions = snapshots;
+    for (const auto& entry : releases) versions.push_back(entry);
     const std::string newest = options.game_versions.front();
-    json manifest = {{"latest", {{"release", newest}, {"snapshot", newest}}}, {"versions", versions}};
+    const std::string newest_snapshot = options.snapshots.empty() ? newest : options.snapshots.front();
+    json manifest = {{"latest", {{"release", newest}, {"snapshot", newest_snapshot}}}, {"versions", versions}};
     fs::write_file_atomic(folder / MANIFEST_PATH, dump_json_file(manifest));
 
     world.loaders = build_loader_world(folder, base_url);
-    world.packs = build_pack_world(folder, base_url);
+    // The packs pin loader versions the loader world publishes: a pin that does not exist fails.
+    PackWorldOptions packs;
+    packs.fabric_loader_version = world.loaders.fabric_pinned.loader_version;
+    world.packs = build_pack_world(folder, base_url, packs);
     add_mod_world(world.packs);
 
     // Start from every service under the server, so nothing the worlds leave out reaches the

@@ -21,12 +21,14 @@ namespace quelt::mirror {
 struct DemoWorldOptions {
     // Newest first, as the manifest lists them; the loader and pack worlds expect "1.20.1" among them.
     std::vector<std::string> game_versions = {"1.20.4", "1.20.1", "1.19.4", "1.12.2"};
+    // Listed before the releases, as the newest entries of a real manifest are.
+    std::vector<std::string> snapshots = {"24w14a"};
     size_t asset_count = 300;
     size_t plain_library_count = 36;
 };
 
 struct DemoWorld {
-    std::vector<GameWorld> games;  // in the order of DemoWorldOptions::game_versions
+    std::vector<GameWorld> games;  // in the order of DemoWorldOptions::game_versions, then the snapshots
     LoaderWorld loaders;
     PackWorld packs;
     Endpoints endpoints;  // every service pointed at the server, connectivity check included

@@ -231,12 +231,12 @@ GameWorld build_game_world(const stdfs::path& folder, const std::string& base_ur
     version["minimumLauncherVersion"] = 21;
     version["releaseTime"] = RELEASE_TIME;
     version["time"] = RELEASE_TIME;
-    version["type"] = "release";
+    version["type"] = options.type;
     json version_record = writer.put_object("packages", options.version_id + ".json", version.dump(2));
 
     json entry = json::object();
     entry["id"] = options.version_id;
-    entry["type"] = "release";
+    entry["type"] = options.type;
     entry["url"] = version_record["url"];
     entry["time"] = RELEASE_TIME;
     entry["releaseTime"] = RELEASE_TIME;

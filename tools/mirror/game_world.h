@@ -12,6 +12,7 @@ namespace quelt::mirror {
 
 struct GameWorldOptions {
     std::string version_id = "1.20.1";
+    std::string type = "release";  // or "snapshot", as the manifest and the version JSON say
     size_t asset_count = 600;
     size_t plain_library_count = 36;  // on top of the native and platform-only libraries
     std::filesystem::path client_jar;  // empty: the fake game jar built with the project

@@ -346,6 +346,15 @@ LoaderWorld build_loader_world(const stdfs::path& folder, const std::string& bas
     neoforge_maven.put("net/neoforged/neoforge/maven-metadata.xml",
                        maven_metadata("net.neoforged", "neoforge", {"20.2.3-beta", "20.4.160-beta", neoforge, "21.0.3", "21.1.77"}));
 
+    // Named as the installer names it, like Forge's; one early build carries no game version.
+    const std::string legacy_neo = "47.1.106";
+    InstallerPlan neo_legacy{"net.neoforged:forge", std::string(FORGE_GAME) + "-" + legacy_neo, FORGE_GAME,
+                             std::string(FORGE_GAME) + "-forge-" + legacy_neo, "quelt.fakeloader.NeoForgeBootstrap"};
+    world.neoforge_on_forge_artifact = build_processor_installer(neoforge_maven, neo_legacy, jars);
+    world.neoforge_on_forge_artifact.loader_version = legacy_neo;
+    neoforge_maven.put("net/neoforged/forge/maven-metadata.xml",
+                       maven_metadata("net.neoforged", "forge", {"1.20.1-47.1.3", "47.1.82", "1.20.1-" + legacy_neo}));
+
     world.endpoint_overrides = {{"fabric_meta", base + "/fabric-meta"}, {"fabric_maven", fabric_maven.url()},
                                 {"quilt_meta", base + "/quilt-meta"},   {"quilt_maven", quilt_maven.url()},
                                 {"forge_maven", forge_maven.url()},     {"forge_files", forge_files.url()},

@@ -26,6 +26,8 @@ struct LoaderWorld {
     std::map<std::string, LoaderRelease> latest;
     // Published versions that install too, but are not the newest.
     LoaderRelease fabric_pinned, quilt_pinned, forge_pinned, legacy_forge;
+    // NeoForge for 1.20.1, published under the older "net.neoforged:forge" artifact.
+    LoaderRelease neoforge_on_forge_artifact;
     // Forge versions for the latest game version whose installer is broken on purpose.
     std::string forge_failing_processor;  // the processor exits with an error
     std::string forge_wrong_output;       // the profile declares another checksum for the output
@@ -34,7 +36,8 @@ struct LoaderWorld {
 };
 
 // Writes the loader world below `folder`, as served from `base_url`. Loader releases are built
-// for the game versions "1.20.1" (Fabric, Quilt, Forge), "1.20.4" (NeoForge) and "1.12.2"
+// for the game versions "1.20.1" (Fabric, Quilt, Forge, NeoForge's older artifact), "1.20.4"
+// (NeoForge) and "1.12.2"
 // (Forge's older installer format). Throws std::runtime_error when the fake jars are missing.
 LoaderWorld build_loader_world(const std::filesystem::path& folder, const std::string& base_url);
 

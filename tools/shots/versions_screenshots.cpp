@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
         page->add_version_btn();
         if (auto* modal = shown_dialog<VersionInstallModal>(window)) {
             modal->type_select()->setCurrentIndex(modal->type_select()->findData(QStringLiteral("fabric")));
-            for (int i = 0; i < 100 && modal->version_select()->count() == 0; ++i) settle(20);
+            auto* games = modal->version_select();
+            for (int i = 0; i < 100 && games->findData(QStringLiteral("1.20.1")) < 0; ++i) settle(20);
+            games->setCurrentIndex(games->findData(QStringLiteral("1.20.1")));
+            for (int i = 0; i < 100 && modal->loader_version_select()->count() == 0; ++i) settle(20);
             settle(200);
             ok = save(window, run.out("versions_install.png")) && ok;
         } else {

@@ -1,12 +1,14 @@
 #include "engine/install/base_loader.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/context/run_context.h"
 #include "engine/install/install_callback.h"
 #include "engine/settings/util_service.h"
 #include "gamelib/gamelib.h"
 #include "base/log/logger.h"
+#include "base/text/text.h"
 
 namespace quelt {
 
@@ -136,6 +138,23 @@ std::shared_ptr<const gamelib::ModLoader> BaseLoader::_get_mod_loader_instance(c
     }
 }
 
+namespace {
+
+// Packs name a loader version in several spellings: "47.1.106", "1.20.1-47.1.106" or
+// "1.20.1-forge-47.1.106". The one the loader publishes, or empty when none matches.
+std::string published_spelling(const std::vector<std::string>& published, std::string asked, const std::string& game) {
+    auto listed = [&](const std::string& text) { return std::find(published.begin(), published.end(), text) != published.end(); };
+    if (listed(asked)) return asked;
+    for (const std::string prefix : {game + "-", std::string("forge-"), std::string("neoforge-")}) {
+        if (!asked.starts_with(prefix)) continue;
+        asked = asked.substr(prefix.size());
+        if (listed(asked)) return asked;
+    }
+    return {};
+}
+
+}  // namespace
+
 std::pair<std::string, std::string> BaseLoader::_install_mod_loader(const std::string& mc_version,
                                                                     const std::string& loader_id,
                                                                     const std::optional<std::string>& loader_version,
@@ -143,22 +162,20 @@ std::pair<std::string, std::string> BaseLoader::_install_mod_loader(const std::s
     auto mod_loader = _get_mod_loader_instance(loader_id);
     const std::string loader_name = mod_loader->get_name();
 
-    // The version the user asked for is kept when the loader publishes it for this game version;
-    // only an unknown one falls back to the newest.
+    // A version that was asked for is installed exactly or not at all: a silent swap would leave a
+    // pack with a loader its mods were not made for.
     std::string actual;
     if (loader_version && !loader_version->empty()) {
-        std::vector<std::string> published;
-        try {
-            published = mod_loader->get_loader_versions(mc_version);
-        } catch (const std::exception& e) {
-            Logger::warning("Could not list " + loader_name + " versions for Minecraft " + mc_version + ": " + e.what());
+        const std::string asked = trim_whitespace(*loader_version);
+        if (loader_exists(mod_loader->get_installed_version(mc_version, asked))) {
+            actual = asked;
+        } else {
+            actual = published_spelling(mod_loader->get_loader_versions(mc_version), asked, mc_version);
+            if (actual.empty())
+                throw std::runtime_error(loader_name + " " + asked + " is not available for Minecraft " + mc_version);
         }
-        if (std::find(published.begin(), published.end(), *loader_version) != published.end()) actual = *loader_version;
-    }
-    if (actual.empty()) {
+    } else {
         actual = mod_loader->get_latest_loader_version(mc_version);
-        if (loader_version && !loader_version->empty() && *loader_version != actual)
-            Logger::warning("Requested " + loader_name + " " + *loader_version + " not found, using " + actual + " (latest)");
     }
 
     const std::string launch_version = mod_loader->get_installed_version(mc_version, actual);

@@ -48,6 +48,8 @@ public:
                          const std::optional<std::string>& loader_version = std::nullopt) = 0;
     // What the install dialog offers for this installer.
     virtual std::vector<std::string> versions() const = 0;
+    // Whether `install` installs the loader version it is given (mod loaders only).
+    virtual bool takes_loader_version() const { return false; }
     // Brings an installed record in step with its source; only pack installers do anything.
     // Throws PackSyncError when the version must not start.
     virtual void sync_update(Version& record) {}
@@ -75,8 +77,9 @@ public:
     // The game library's mod loader for the id. Logs, warns the user and rethrows when the
     // library does not know it.
     virtual std::shared_ptr<const gamelib::ModLoader> _get_mod_loader_instance(const std::string& loader_id) const;
-    // Installs the requested loader version when the library publishes it for the game version,
-    // else the newest, unless its launch version is already there. Returns the launch version
+    // Installs the requested loader version (the newest when none is asked for) unless its launch
+    // version is already there; a requested version the library does not publish for the game
+    // version is an error that names it. Returns the launch version
     // name and the loader version actually installed.
     std::pair<std::string, std::string> _install_mod_loader(const std::string& mc_version, const std::string& loader_id,
                                                             const std::optional<std::string>& loader_version = std::nullopt,

@@ -22,6 +22,7 @@ public:
                  const std::optional<std::string>& loader_version = std::nullopt) override;
     // Game versions the loader supports, stable ones only.
     std::vector<std::string> versions() const override;
+    bool takes_loader_version() const override { return true; }
     std::shared_ptr<const gamelib::ModLoader> _get_mod_loader_instance(const std::string& loader_id) const override;
 
     const std::shared_ptr<const gamelib::ModLoader> loader;

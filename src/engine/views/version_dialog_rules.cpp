@@ -49,6 +49,10 @@ std::vector<TypeOption> type_options(const std::vector<TypeOption>& loaders, Ver
         const bool seen = std::any_of(offered.begin(), offered.end(), [&](const auto& o) { return o.id == loader.id; });
         if (!seen) offered.push_back(loader);
     }
+    // A new player most often wants the plain game: the install dialog starts on it.
+    if (dialog == VersionDialog::Install) {
+        std::stable_partition(offered.begin(), offered.end(), [](const TypeOption& o) { return o.id == "minecraft"; });
+    }
     return offered;
 }
 

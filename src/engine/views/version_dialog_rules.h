@@ -21,7 +21,8 @@ struct TypeOption {
 enum class VersionDialog { Install, Copy };
 
 // The installers a dialog offers, in the registry's order, each id once: pack sources that have
-// their own dialogs are left out, and a copy cannot become a pack version.
+// their own dialogs are left out, and a copy cannot become a pack version. The install dialog
+// puts the plain game first.
 std::vector<TypeOption> type_options(const std::vector<TypeOption>& loaders, VersionDialog dialog);
 
 // Folders the game folder holds for every version (the game library's tree and the version

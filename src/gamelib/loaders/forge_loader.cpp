@@ -67,36 +67,52 @@ std::string java_for_processors(const std::optional<std::string>& java) {
     return "java";
 }
 
+// One installer published on a maven repository.
+struct Build {
+    std::string game;           // the game version it is for
+    std::string loader;         // the loader version as players and packs name it
+    std::string installer_url;  // where its installer jar lies
+};
+
+bool unsuffixed(const std::string& loader_version) { return loader_version.find('-') == std::string::npos; }
+
 // What differs between Forge and NeoForge; the install itself is the same.
 class InstallerLoader : public ModLoader {
 public:
     std::vector<std::string> get_minecraft_versions(bool stable_only) const override {
         std::vector<std::string> games;
-        for (const auto& version : published_versions())
-            if (auto game = game_version_of(version); game && (!stable_only || is_release_version(*game)))
-                games.push_back(*game);
+        for (const auto& build : all_builds())
+            if (!stable_only || is_release_version(build.game)) games.push_back(build.game);
         sort_newest_first(games);
         return games;
     }
 
     std::vector<std::string> get_loader_versions(const std::string& mc_version) const override {
         std::vector<std::string> loaders;
-        for (const auto& version : published_versions())
-            if (game_version_of(version) == mc_version) loaders.push_back(loader_part(version));
+        for (const auto& build : builds_for(mc_version)) loaders.push_back(build.loader);
         sort_newest_first(loaders);
         return loaders;
+    }
+
+    std::vector<LoaderVersion> list_loader_versions(const std::string& mc_version) const override {
+        const auto versions = get_loader_versions(mc_version);
+        const auto recommended = recommended_version(mc_version, versions);
+        std::vector<LoaderVersion> result;
+        for (const auto& version : versions) result.push_back({version, unsuffixed(version), version == recommended});
+        return result;
     }
 
     void install(const std::string& mc_version, const std::string& minecraft_dir,
                  const std::optional<std::string>& loader_version, const InstallCallbacks& callbacks,
                  const std::optional<std::string>& java) const override {
         require_plain_version(mc_version);
+        const auto builds = builds_for(mc_version);
+        if (builds.empty()) throw GameLibError(get_name() + " does not support Minecraft " + mc_version);
         std::string version = loader_version && !loader_version->empty() ? *loader_version
                                                                           : get_latest_loader_version(mc_version);
         require_plain_version(version);
-        auto published = get_loader_versions(mc_version);
-        if (published.empty()) throw GameLibError(get_name() + " does not support Minecraft " + mc_version);
-        if (std::find(published.begin(), published.end(), version) == published.end())
+        auto build = std::find_if(builds.begin(), builds.end(), [&](const Build& b) { return b.loader == version; });
+        if (build == builds.end())
             throw GameLibError(get_name() + " " + version + " is not available for Minecraft " + mc_version);
 
         GameTree tree(minecraft_dir);
@@ -115,7 +131,7 @@ public:
             job.java = java_for_processors(java);
             job.callbacks = callbacks;
             run_file_batch("Download " + get_name() + " installer",
-                           {download_item({"", installer_url(mc_version, version), "", -1}, job.installer)}, callbacks);
+                           {download_item({"", build->installer_url, "", -1}, job.installer)}, callbacks);
             try {
                 fs::extract_zip(job.installer, job.unpacked);
             } catch (const fs::ZipError& error) {
@@ -130,18 +146,57 @@ public:
         callbacks.status("Installation complete");
     }
 
-protected:
-    virtual std::string metadata_url() const = 0;
-    virtual std::string installer_url(const std::string& mc_version, const std::string& version) const = 0;
-    // The game version a published maven version belongs to, if any.
-    virtual std::optional<std::string> game_version_of(const std::string& published) const = 0;
-    // The loader version part of a published maven version.
-    virtual std::string loader_part(const std::string& published) const = 0;
+    std::string get_installed_version(const std::string& mc_version, const std::string& loader_version) const override {
+        return launch_version_id(get_id(), mc_version, loader_version);
+    }
 
-    std::vector<std::string> published_versions() const {
-        return maven_versions(fetch_text(metadata_url(), get_name() + " version list"));
+protected:
+    // Every published build, for the list of game versions.
+    virtual std::vector<Build> all_builds() const = 0;
+    // The builds for one game version.
+    virtual std::vector<Build> builds_for(const std::string& mc_version) const {
+        std::vector<Build> result;
+        for (auto& build : all_builds())
+            if (build.game == mc_version) result.push_back(std::move(build));
+        return result;
+    }
+    // The version its makers recommend, if they name one among `versions`.
+    virtual std::optional<std::string> recommended_version(const std::string&, const std::vector<std::string>&) const {
+        return std::nullopt;
+    }
+
+    // Forge-style maven versions "<game>-<loader>" of one artifact, as builds.
+    std::vector<Build> game_prefixed_builds(const std::string& repository, const std::string& group_path,
+                                            const std::string& artifact) const {
+        const std::string base = repository + "/" + group_path + "/" + artifact + "/";
+        std::vector<Build> builds;
+        for (const auto& published : maven_versions(fetch_text(base + "maven-metadata.xml", get_name() + " version list"))) {
+            size_t dash = published.find('-');
+            if (dash == std::string::npos || dash == 0) continue;
+            builds.push_back({published.substr(0, dash), published.substr(dash + 1),
+                              base + published + "/" + artifact + "-" + published + "-installer.jar"});
+        }
+        return builds;
     }
 };
+
+// Forge's promotions: "<game>-recommended" and "<game>-latest". Any other shape, or none at all,
+// counts as no promotion: they are a preference, the version list still answers.
+std::optional<std::string> forge_promotion(const std::string& mc_version, const char* kind,
+                                           const std::vector<std::string>& versions) {
+    try {
+        const json answer =
+            fetch_json(endpoints().forge_files + "/net/minecraftforge/forge/promotions_slim.json", "Forge promotions");
+        json promos = answer.is_object() ? answer.value("promos", json::object()) : json::object();
+        if (!promos.is_object()) return std::nullopt;
+        json promoted = promos.value(mc_version + kind, json());
+        if (promoted.is_string() &&
+            std::find(versions.begin(), versions.end(), promoted.get<std::string>()) != versions.end())
+            return promoted.get<std::string>();
+    } catch (const GameLibError&) {
+    }
+    return std::nullopt;
+}
 
 class ForgeLoader : public InstallerLoader {
 public:
@@ -152,43 +207,18 @@ public:
     std::string get_latest_loader_version(const std::string& mc_version) const override {
         auto versions = get_loader_versions(mc_version);
         if (versions.empty()) throw GameLibError("Forge does not support Minecraft " + mc_version);
-        try {
-            const json answer = fetch_json(endpoints().forge_files + "/net/minecraftforge/forge/promotions_slim.json",
-                                           "Forge promotions");
-            // Any other shape counts as no promotions at all.
-            json promos = answer.is_object() ? answer.value("promos", json::object()) : json::object();
-            if (!promos.is_object()) promos = json::object();
-            for (const char* kind : {"-recommended", "-latest"}) {
-                json promoted = promos.value(mc_version + kind, json());
-                if (promoted.is_string() &&
-                    std::find(versions.begin(), versions.end(), promoted.get<std::string>()) != versions.end())
-                    return promoted.get<std::string>();
-            }
-        } catch (const GameLibError&) {
-            // The promotions are a preference only; the version list still answers.
-        }
+        for (const char* kind : {"-recommended", "-latest"})
+            if (auto promoted = forge_promotion(mc_version, kind, versions)) return *promoted;
         return versions.front();
     }
 
-    std::string get_installed_version(const std::string& mc_version, const std::string& loader_version) const override {
-        return launch_version_id(get_id(), mc_version, loader_version);
-    }
-
 protected:
-    std::string metadata_url() const override {
-        return endpoints().forge_maven + "/net/minecraftforge/forge/maven-metadata.xml";
+    std::vector<Build> all_builds() const override {
+        return game_prefixed_builds(endpoints().forge_maven, "net/minecraftforge", "forge");
     }
-    std::string installer_url(const std::string& mc_version, const std::string& version) const override {
-        std::string full = mc_version + "-" + version;
-        return endpoints().forge_maven + "/net/minecraftforge/forge/" + full + "/forge-" + full + "-installer.jar";
-    }
-    std::optional<std::string> game_version_of(const std::string& published) const override {
-        size_t dash = published.find('-');
-        if (dash == std::string::npos || dash == 0) return std::nullopt;
-        return published.substr(0, dash);
-    }
-    std::string loader_part(const std::string& published) const override {
-        return published.substr(published.find('-') + 1);
+    std::optional<std::string> recommended_version(const std::string& mc_version,
+                                                   const std::vector<std::string>& versions) const override {
+        return forge_promotion(mc_version, "-recommended", versions);
     }
 };
 
@@ -202,26 +232,55 @@ public:
         auto versions = get_loader_versions(mc_version);
         if (versions.empty()) throw GameLibError("NeoForge does not support Minecraft " + mc_version);
         for (const auto& version : versions)
-            if (version.find('-') == std::string::npos) return version;
+            if (unsuffixed(version)) return version;
         return versions.front();
     }
 
-    std::string get_installed_version(const std::string& mc_version, const std::string& loader_version) const override {
-        return launch_version_id(get_id(), mc_version, loader_version);
+protected:
+    std::vector<Build> all_builds() const override {
+        auto builds = own_artifact_builds();
+        try {
+            for (auto& build : forge_artifact_builds()) builds.push_back(std::move(build));
+        } catch (const GameLibError&) {
+            // Only the older game version is missing from the list then; the rest still answers.
+        }
+        return builds;
+    }
+    std::vector<Build> builds_for(const std::string& mc_version) const override {
+        std::vector<Build> result;
+        for (auto& build : neoforge_uses_forge_artifact(mc_version) ? forge_artifact_builds() : own_artifact_builds())
+            if (build.game == mc_version) result.push_back(std::move(build));
+        return result;
     }
 
-protected:
-    std::string metadata_url() const override {
-        return endpoints().neoforge_maven + "/net/neoforged/neoforge/maven-metadata.xml";
+private:
+    std::vector<Build> own_artifact_builds() const {
+        const std::string base = endpoints().neoforge_maven + "/net/neoforged/neoforge/";
+        std::vector<Build> builds;
+        for (const auto& published : maven_versions(fetch_text(base + "maven-metadata.xml", "NeoForge version list")))
+            if (auto game = neoforge_game_version(published))
+                builds.push_back({*game, published, base + published + "/neoforge-" + published + "-installer.jar"});
+        return builds;
     }
-    std::string installer_url(const std::string&, const std::string& version) const override {
-        return endpoints().neoforge_maven + "/net/neoforged/neoforge/" + version + "/neoforge-" + version +
-               "-installer.jar";
+    // The "net.neoforged:forge" artifact: "1.20.1-47.1.106", named like Forge's. One early build
+    // was published without the game version in front; it is for the same game version.
+    std::vector<Build> forge_artifact_builds() const {
+        const std::string base = endpoints().neoforge_maven + "/net/neoforged/forge/";
+        std::vector<Build> builds;
+        for (const auto& published : maven_versions(fetch_text(base + "maven-metadata.xml", "NeoForge version list"))) {
+            std::string game, loader = published;
+            if (size_t dash = published.find('-'); dash != std::string::npos && published.find('.') < dash &&
+                                                    published.compare(0, 2, "1.") == 0) {
+                game = published.substr(0, dash);
+                loader = published.substr(dash + 1);
+            } else if (published.starts_with("47.")) {
+                game = "1.20.1";
+            }
+            if (game.empty() || !neoforge_uses_forge_artifact(game)) continue;
+            builds.push_back({game, loader, base + published + "/forge-" + published + "-installer.jar"});
+        }
+        return builds;
     }
-    std::optional<std::string> game_version_of(const std::string& published) const override {
-        return neoforge_game_version(published);
-    }
-    std::string loader_part(const std::string& published) const override { return published; }
 };
 
 }  // namespace

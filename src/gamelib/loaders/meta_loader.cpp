@@ -63,6 +63,13 @@ public:
         return result;
     }
 
+    std::vector<LoaderVersion> list_loader_versions(const std::string& mc_version) const override {
+        std::vector<LoaderVersion> result;
+        for (const auto& entry : loader_entries(mc_version))
+            result.push_back({version_of(entry), loader_entry_stable(entry.value("loader", json::object()))});
+        return result;
+    }
+
     void install(const std::string& mc_version, const std::string& minecraft_dir,
                  const std::optional<std::string>& loader_version, const InstallCallbacks& callbacks,
                  const std::optional<std::string>&) const override {

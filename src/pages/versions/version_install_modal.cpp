@@ -1,17 +1,23 @@
 #include "pages/versions/version_install_modal.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "base/log/logger.h"
 #include "base/text/text.h"
 #include "engine/catalogue/versions.h"
 #include "engine/install/launcher.h"
+#include "engine/install/loader_versions.h"
+#include "engine/views/install_choices.h"
 #include "engine/session/app_core.h"
 #include "engine/views/version_dialog_rules.h"
 #include "engine/launch/version_actions.h"
 #include "pages/versions/version_dropdown.h"
 #include "ui/background_work.h"
+#include "ui/kit/plain_label.h"
+#include "ui/kit/switch_action.h"
 #include "ui/kit/text_field.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
@@ -52,16 +58,48 @@ VersionInstallModal::VersionInstallModal(PageContext& context, QWidget* page)
     for (const auto& option : type_options(registry_options(), VersionDialog::Install)) {
         type_select_->addItem(QString::fromStdString(option.name), QString::fromStdString(option.id));
     }
-    type_select_->setCurrentIndex(std::max(0, type_select_->findData(QStringLiteral("queltcraft"))));
+    type_select_->setCurrentIndex(0);
     version_select_ = add_dropdown(column, QStringLiteral("version_select"),
                                    QString::fromStdString(app_.trans("select_version")));
+    snapshots_row_ = add_switch_row(QStringLiteral("show_snapshots"), "show_snapshots", snapshots_);
+    column->addWidget(snapshots_row_);
+    loader_version_select_ = add_dropdown(column, QStringLiteral("loader_version_select"),
+                                          QString::fromStdString(app_.trans("select_loader_version")));
+    loader_version_field_ = findChild<QWidget*>(QStringLiteral("loader_version_select_field"));
+    if (!loader_version_field_) loader_version_field_ = loader_version_select_;
+    unstable_row_ = add_switch_row(QStringLiteral("show_unstable_versions"), "show_unstable_versions", unstable_);
+    column->addWidget(unstable_row_);
     column->addStretch();
     add_action(QStringLiteral("modal_confirm"), QString::fromStdString(app_.trans("install")),
                [this] { create_version(); });
     add_action(QStringLiteral("modal_close"), QString::fromStdString(app_.trans("close")),
                [this] { close_modal(); });
     connect(type_select_, &QComboBox::currentIndexChanged, this, [this] { on_type_change(); });
+    connect(version_select_, &QComboBox::currentIndexChanged, this, [this] { on_version_change(); });
+    connect(snapshots_, &QAbstractButton::toggled, this, [this] { on_type_change(); });
+    connect(unstable_, &QAbstractButton::toggled, this, [this] { fill_loader_versions(); });
     on_type_change();
+}
+
+QWidget* VersionInstallModal::add_switch_row(const QString& object_name, const std::string& label_key,
+                                             ToggleSwitch*& toggle) {
+    auto* row = new QWidget(this);
+    row->setObjectName(object_name + QStringLiteral("_row"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new PlainLabel(QString::fromStdString(app_.trans(label_key)), row);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                             .arg(css(Theme::color("text_color")))
+                             .arg(Theme::number("text_size_small")));
+    layout->addWidget(label, 1, Qt::AlignVCenter);
+    toggle = SwitchAction::create({.key = object_name}, row);
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+std::string VersionInstallModal::kind() const {
+    std::string selected = type_select_->currentData().toString().toStdString();
+    return selected.empty() ? "minecraft" : selected;
 }
 
 VersionInstallModal* VersionInstallModal::show_for(PageContext& context, QWidget* page) {
@@ -85,13 +123,21 @@ bool VersionInstallModal::show_modal() {
 void VersionInstallModal::close_modal() { app_.alert().close_dialog(this); }
 
 void VersionInstallModal::on_type_change() {
-    std::string selected = type_select_->currentData().toString().toStdString();
-    if (selected.empty()) selected = "queltcraft";
+    const std::string selected = kind();
+    const bool snapshots = snapshots_->isChecked();
+    snapshots_row_->setVisible(selected == "minecraft");
+    loader_version_field_->setVisible(is_mod_loader(selected));
+    unstable_row_->setVisible(is_mod_loader(selected));
+    // The rows shown differ by kind: the dialog takes the height its fields need.
+    adjustSize();
     version_select_->clear();
     const int request = ++request_;
     // The version lists come from the network: fetched on a worker, shown when they arrive.
     run_in_background(
-        this, [selected] { return Launcher::get_loader_versions(selected); },
+        this,
+        [selected, snapshots] {
+            return selected == "minecraft" ? offered_game_versions(snapshots) : Launcher::get_loader_versions(selected);
+        },
         [this, request](std::vector<std::string> versions) {
             if (request != request_) return;
             version_select_->clear();
@@ -111,12 +157,59 @@ void VersionInstallModal::on_type_change() {
         });
 }
 
+void VersionInstallModal::on_version_change() {
+    const std::string selected = kind();
+    const std::string game = version_select_->currentData().toString().toStdString();
+    published_.clear();
+    loader_version_select_->clear();
+    const int request = ++loader_request_;
+    suggest_name();
+    if (!is_mod_loader(selected) || game.empty()) return;
+    run_in_background(
+        this, [selected, game] { return published_loader_versions(selected, game); },
+        [this, request](std::vector<gamelib::LoaderVersion> published) {
+            if (request != loader_request_) return;
+            published_ = std::move(published);
+            fill_loader_versions();
+            emit loader_versions_loaded();
+        },
+        [this, request, selected, game](const std::string& error) {
+            Logger::error("Unable to fetch " + selected + " versions for Minecraft " + game + ": " + error);
+            if (request != loader_request_) return;
+            loader_version_select_->clear();
+            emit loader_versions_loaded();
+        });
+}
+
+void VersionInstallModal::fill_loader_versions() {
+    const QString kept = loader_version_select_->currentData().toString();
+    QSignalBlocker quiet(loader_version_select_);
+    loader_version_select_->clear();
+    for (const auto& option : loader_version_options(published_, unstable_->isChecked(), app_.core().texts()))
+        loader_version_select_->addItem(QString::fromStdString(option.label), QString::fromStdString(option.version));
+    // A choice that is still offered stays chosen when betas are shown or hidden.
+    loader_version_select_->setCurrentIndex(std::max(0, loader_version_select_->findData(kept)));
+}
+
+void VersionInstallModal::suggest_name() {
+    const QString current = version_name_->value();
+    if (!current.isEmpty() && current != suggested_name_) return;
+    const std::string selected = kind();
+    const std::string choice = version_select_->currentData().toString().toStdString();
+    const std::string kind_name = type_select_->currentText().toStdString();
+    suggested_name_ = QString::fromStdString(
+        choice.empty() ? std::string()
+                       : suggested_version_name(kind_name, choice, selected == "queltcraft", app_.core().versions().all()));
+    version_name_->set_value(suggested_name_);
+}
+
 void VersionInstallModal::create_version() {
     const std::string name = trim_whitespace(version_name_->value().toStdString());
     const std::string kind = type_select_->currentData().toString().toStdString();
     const std::string version = version_select_->currentData().toString().toStdString();
+    const std::string loader_version = loader_version_select_->currentData().toString().toStdString();
     AppCore& core = app_.core();
-    if (name.empty() || kind.empty() || version.empty()) {
+    if (name.empty() || kind.empty() || version.empty() || (is_mod_loader(kind) && loader_version.empty())) {
         app_.alert().show_alert(app_.trans("fill_all_fields"));
         close_modal();
         return;
@@ -148,9 +241,11 @@ void VersionInstallModal::create_version() {
     PageContext* context = &app_;
     run_in_background(
         page.data(),
-        [core = app_.core_handle(), slot, name, kind, version] {
+        [core = app_.core_handle(), slot, name, kind, version, loader_version] {
             try {
                 Version fresh(name, json{{"name", name}, {"version", version}, {"client", kind}});
+                // Installed exactly; a later install-on-launch of the record asks for it again.
+                if (!loader_version.empty()) fresh.loader_version = loader_version;
                 install_version(fresh);
                 slot->release();
             } catch (const std::exception& error) {

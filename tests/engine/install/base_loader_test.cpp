@@ -61,7 +61,7 @@ private:
     Endpoints saved_ = endpoints();
 };
 
-TEST(BaseLoader, ModLoaderInstallsTheRequestedVersionWhenPublishedElseTheNewest) {
+TEST(BaseLoader, ModLoaderInstallsTheRequestedVersionExactlyOrFailsNamingIt) {
     test::TestHub hub;
     auto fake = std::make_shared<FakeModLoader>();
     ModLoaderInstaller installer(fake, &hub.app());
@@ -73,11 +73,29 @@ TEST(BaseLoader, ModLoaderInstallsTheRequestedVersionWhenPublishedElseTheNewest)
     EXPECT_EQ(fake->java_used, "/opt/java/bin/java");
     EXPECT_TRUE(stdfs::exists(hub.minecraft_dir() / "versions" / launch));
 
-    auto fallback = installer._install_mod_loader("1.20.1", "fabric", "9.9.9", "/opt/java/bin/java");
-    EXPECT_EQ(fallback, std::make_pair(std::string("fabric-loader-0.16.0-1.20.1"), std::string("0.16.0")));
-    EXPECT_NE(hub.log_text().find("WARNING  Requested Fabric 9.9.9 not found, using 0.16.0 (latest)"), std::string::npos);
+    // Packs spell a version with the game version, and for the Forge family the loader, in front.
+    for (const std::string spelling : {"1.20.1-0.14.21", "1.20.1-forge-0.14.21"}) {
+        EXPECT_EQ(installer._install_mod_loader("1.20.1", "fabric", spelling, "/j").second, "0.14.21") << spelling;
+    }
 
-    // An installed launch version is not installed again, and the pair still names it.
+    fake->installed.clear();
+    try {
+        installer._install_mod_loader("1.20.1", "fabric", "9.9.9", "/opt/java/bin/java");
+        ADD_FAILURE() << "an unpublished version was replaced";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Fabric 9.9.9 is not available for Minecraft 1.20.1");
+    }
+    EXPECT_TRUE(fake->installed.empty());
+    EXPECT_EQ(hub.log_text().find("not found, using"), std::string::npos);
+
+    // A requested version that is installed already needs no list, so it installs offline too.
+    fake->published.clear();
+    EXPECT_EQ(installer._install_mod_loader("1.20.1", "fabric", "0.15.11", "/j").first, "fabric-loader-0.15.11-1.20.1");
+    fake->published = {"0.16.0", "0.15.11", "0.14.21"};
+
+    // Without a request the newest is installed; installed once, it is not installed again, and
+    // the pair still names it.
+    EXPECT_EQ(installer._install_mod_loader("1.20.1", "fabric", std::nullopt, "/j").second, "0.16.0");
     fake->installed.clear();
     auto again = installer._install_mod_loader("1.20.1", "fabric", std::nullopt, "/opt/java/bin/java");
     EXPECT_EQ(again.first, "fabric-loader-0.16.0-1.20.1");

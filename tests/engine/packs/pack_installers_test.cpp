@@ -141,6 +141,37 @@ TEST_F(PackInstallers, CurseForgeExportAndLooseManifestInstallForgeModsAndOverri
     }
 }
 
+// NeoForge's 1.20.1 builds carry the game version in their names, and packs pass them on so.
+TEST_F(PackInstallers, APackAskingForNeoForgeOnTheOlderGameVersionGetsExactlyThatBuildOrAClearError) {
+    const auto& neo = mirror_.loaders.neoforge_on_forge_artifact;
+    auto manifest_with = [&](const std::string& loader_id) {
+        const auto file = dir_ / ("manifest-" + loader_id + ".json");
+        json manifest = {{"manifestType", "minecraftModpack"}, {"manifestVersion", 1}, {"name", "Neo Pack"},
+                         {"version", "1.0"}, {"author", "someone"}, {"files", json::array()}, {"overrides", "overrides"},
+                         {"minecraft", {{"version", "1.20.1"}, {"modLoaders", {{{"id", loader_id}, {"primary", true}}}}}}};
+        test::write_text(file, manifest.dump(2));
+        return Version(loader_id, {{"name", loader_id}, {"version", "1.20.1"}, {"client", "curseforge"},
+                                   {"options", {{"curseforge_source_path", file.string()},
+                                                {"curseforge_source_type", "manifest"}}}});
+    };
+    Version record = manifest_with("neoforge-1.20.1-" + neo.loader_version);
+    Launcher::get_loader("curseforge")->install(record);
+    EXPECT_EQ(record.loader, neo.launch_id);
+    EXPECT_EQ(record.loader_version, neo.loader_version);
+    EXPECT_EQ(record.client, "NeoForge");
+    EXPECT_EQ(main_class(launch(record)), neo.main_class);
+
+    Version missing = manifest_with("neoforge-47.1.999");
+    try {
+        Launcher::get_loader("curseforge")->install(missing);
+        ADD_FAILURE() << "a pack pinned to a build that does not exist installed";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("NeoForge 47.1.999 is not available for Minecraft 1.20.1"),
+                  std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(Versions::instance().get(missing.version_id));
+}
+
 TEST_F(PackInstallers, QueltCraftPackInstallsSynchronisesItsModsAndLaunches) {
     Version record("Quelt Test Pack", {{"name", "Quelt Test Pack"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
     Launcher::get_loader("queltcraft")->install(record);

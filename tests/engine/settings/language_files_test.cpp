@@ -69,6 +69,8 @@ const std::set<std::string> ALL_KEYS = {
 // The named values each caller passes; a text may use only these fields.
 const std::map<std::string, std::set<std::string>> FIELDS = {
     {"game_already_running", {"version"}},
+    {"loader_version_recommended", {"version"}},
+    {"loader_version_unstable", {"version"}},
     {"game_exit_code", {"code"}},
     {"game_output_title", {"version"}},
     {"game_stopped_with_error", {"cause"}},
@@ -206,6 +208,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
                                 "instance_import_success", "instance_invalid", "instance_source_missing",
                                 "mrpack_import_error", "mrpack_import_started", "mrpack_import_success",
                                 "mrpack_import_title", "mrpack_invalid", "mrpack_source_missing", "select_mrpack_file"})
+            expected.insert(key);
+        // ... and the install dialog's loader versions and the switches for snapshots and betas.
+        for (const char* key : {"loader_version_recommended", "loader_version_unstable", "select_loader_version",
+                                "show_snapshots", "show_unstable_versions"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

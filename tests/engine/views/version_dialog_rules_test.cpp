@@ -22,7 +22,7 @@ TEST(VersionDialogRules, EachDialogOffersItsKindsInRegistryOrderOnce) {
         return out;
     };
     EXPECT_EQ(ids(type_options(registry, VersionDialog::Install)),
-              (std::vector<std::string>{"queltcraft", "minecraft", "fabric", "forge", "neoforge", "quilt"}));
+              (std::vector<std::string>{"minecraft", "queltcraft", "fabric", "forge", "neoforge", "quilt"}));
     EXPECT_EQ(ids(type_options(registry, VersionDialog::Copy)),
               (std::vector<std::string>{"minecraft", "fabric", "forge", "neoforge", "quilt"}));
     EXPECT_EQ(type_options(registry, VersionDialog::Copy)[1].name, "Fabric");
@@ -71,7 +71,8 @@ TEST(VersionDialogRules, APackCopyBecomesThePlainOrLoaderVersionChosen) {
     for (const auto& c : std::vector<Case>{{"fabric", "Fabric", "fabric-loader-0.15.11-1.20.1"},
                                            {"forge", "Forge", "1.20.1-forge-0.15.11"},
                                            {"quilt", "Quilt", "quilt-loader-0.15.11-1.20.1"},
-                                           {"neoforge", "Neoforge", "neoforge-0.15.11"},
+                                           // NeoForge on 1.20.1 is named as its installer names it.
+                                           {"neoforge", "Neoforge", "1.20.1-forge-0.15.11"},
                                            {"minecraft", "Minecraft", "1.20.1"}}) {
         EXPECT_EQ(copy_client_and_loader(pack, c.type), std::make_pair(c.client, c.loader)) << c.type;
     }

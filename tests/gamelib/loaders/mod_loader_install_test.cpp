@@ -116,6 +116,39 @@ TEST(ModLoaderInstall, APinnedLoaderVersionIsInstalledExactly) {
     expect_launches_with_loader(world.loaders.forge_pinned, mc);
 }
 
+// What the install dialog shows: each list newest first, what is a beta, and Forge's recommendation.
+TEST(ModLoaderInstall, LoaderVersionListsSayWhichAreStableAndWhichIsRecommended) {
+    test::TempDir dir;
+    LoaderMirror world(dir / "world", "1.20.1");
+    using V = LoaderVersion;
+    const std::pair<std::string, std::vector<V>> cases[] = {
+        {"fabric", {{"0.16.0", false}, {"0.15.11", true}, {"0.15.10", true}}},
+        {"quilt", {{"0.27.0-beta.1", false}, {"0.26.0", true}, {"0.25.1", true}}},
+        {"forge", {{"47.2.17", true}, {"47.2.0", true, true}, {"47.1.99", true}, {"47.1.98", true}}},
+        {"neoforge", {{"47.1.106", true}, {"47.1.82", true}, {"47.1.3", true}}}};
+    for (const auto& [id, expected] : cases) EXPECT_EQ(get_mod_loader(id)->list_loader_versions("1.20.1"), expected) << id;
+    const std::vector<V> neo_new = {{"20.4.170-beta", false}, {"20.4.160-beta", false}};
+    EXPECT_EQ(get_mod_loader("neoforge")->list_loader_versions("1.20.4"), neo_new);
+}
+
+// NeoForge's 1.20.1 builds live under the older "net.neoforged:forge" artifact, named like Forge's.
+TEST(ModLoaderInstall, NeoForgeForTheOlderGameVersionInstallsFromItsForgeArtifactAndLaunches) {
+    test::TempDir dir;
+    LoaderMirror world(dir / "world", "1.20.1");
+    auto mc = (dir / "minecraft").string();
+    const auto& release = world.loaders.neoforge_on_forge_artifact;
+    auto neoforge = get_mod_loader("neoforge");
+    auto games = neoforge->get_minecraft_versions();
+    EXPECT_NE(std::find(games.begin(), games.end(), "1.20.1"), games.end());
+    EXPECT_NE(std::find(games.begin(), games.end(), "1.20.4"), games.end());
+    EXPECT_EQ(neoforge->get_latest_loader_version("1.20.1"), release.loader_version);
+    EXPECT_EQ(neoforge->get_installed_version("1.20.1", release.loader_version), release.launch_id);
+    neoforge->install("1.20.1", mc, std::nullopt, {}, std::nullopt);
+    json written = json::parse(*fs::read_file(stdfs::path(mc) / "versions" / release.launch_id / (release.launch_id + ".json")));
+    EXPECT_EQ(written["id"], release.launch_id) << "the launch version is named as its installer names it";
+    expect_launches_with_loader(release, mc);
+}
+
 TEST(ModLoaderInstall, OlderForgeInstallerFormatInstallsAndLaunches) {
     test::TempDir dir;
     LoaderMirror world(dir / "world", "1.12.2");

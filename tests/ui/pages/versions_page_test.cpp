@@ -5,12 +5,14 @@
 #include <QPushButton>
 
 #include "engine/catalogue/versions.h"
+#include "engine/install/loader_versions.h"
 #include "engine/session/app_core.h"
 #include "mirror_fixture.h"
 #include "pages/version_settings/version_settings_page.h"
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
 #include "pages/versions/versions_page.h"
+#include "ui/kit/switch_action.h"
 #include "ui/kit/text_field.h"
 #include "ui/shell/alert_dialogs.h"
 
@@ -201,7 +203,7 @@ TEST(VersionsPage, CopyTakesTheFolderAlongAndRefusesAFolderThatIsTaken) {
 
 // Fills the install dialog and confirms; waits for the record and the page shown anew.
 void install_through_dialog(AppHarness& harness, const std::string& name, const std::string& kind,
-                            const std::string& version) {
+                            const std::string& version, const std::string& loader_version = "") {
     auto* page = open_versions(harness);
     click(page, "add_version");
     auto* modal = open_dialog<VersionInstallModal>(harness);
@@ -215,6 +217,12 @@ void install_through_dialog(AppHarness& harness, const std::string& name, const 
         const int version_index = modal->version_select()->findData(QString::fromStdString(version));
         ASSERT_GE(version_index, 0) << kind << " " << version;
         modal->version_select()->setCurrentIndex(version_index);
+    }
+    if (modal->loader_version_select()->isVisibleTo(modal)) {
+        ASSERT_TRUE(pump_until([&] { return modal->loader_version_select()->count() > 0; }, 10000)) << kind;
+        if (!loader_version.empty())
+            modal->loader_version_select()->setCurrentIndex(
+                modal->loader_version_select()->findData(QString::fromStdString(loader_version)));
     }
     click(modal, "modal_confirm");
     ASSERT_TRUE(pump_until([&] {
@@ -247,6 +255,60 @@ TEST(VersionsPage, InstallsEachKindFromTheMirror) {
     EXPECT_TRUE(harness.alerted("Fab installed."));
 }
 
+std::vector<std::string> items(QComboBox* box, int role = Qt::UserRole) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemData(i, role).toString().toStdString());
+    return texts;
+}
+
+TEST(VersionsPage, InstallDialogOffersLoaderVersionsSnapshotsAndASuggestedName) {
+    AppHarness harness(json{{"lang", "en_US"}});
+    harness.start();
+    SharedMirror::point(harness);
+    forget_published_loader_versions();
+    auto* page = open_versions(harness);
+    click(page, "add_version");
+    auto* modal = open_dialog<VersionInstallModal>(harness);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->type_select()->currentData().toString(), "minecraft") << "the plain game comes first";
+    ASSERT_TRUE(pump_until([&] { return modal->version_select()->count() > 0; }, 10000));
+    EXPECT_EQ(items(modal->version_select()), (std::vector<std::string>{"1.20.4", "1.20.1"}));
+    EXPECT_EQ(modal->version_name()->value(), "Minecraft 1.20.4");
+    EXPECT_FALSE(modal->loader_version_select()->isVisibleTo(modal));
+    modal->snapshots_switch()->setChecked(true);
+    ASSERT_TRUE(pump_until([&] { return modal->version_select()->count() == 3; }, 10000));
+    EXPECT_EQ(items(modal->version_select()).front(), "24w14a");
+
+    modal->type_select()->setCurrentIndex(modal->type_select()->findData(QStringLiteral("forge")));
+    ASSERT_TRUE(pump_until([&] { return modal->version_select()->findData(QStringLiteral("1.20.1")) >= 0; }, 10000));
+    modal->version_select()->setCurrentIndex(modal->version_select()->findData(QStringLiteral("1.20.1")));
+    ASSERT_TRUE(pump_until([&] { return modal->loader_version_select()->count() > 0; }, 10000));
+    EXPECT_EQ(items(modal->loader_version_select(), Qt::DisplayRole),
+              (std::vector<std::string>{"47.2.17", "47.2.0 (recommended)", "47.1.99", "47.1.98"}));
+    EXPECT_EQ(modal->version_name()->value(), "Forge 1.20.1");
+
+    // Betas only behind the switch; a name the player wrote is kept whatever is chosen after.
+    modal->version_name()->set_value("Mine");
+    modal->type_select()->setCurrentIndex(modal->type_select()->findData(QStringLiteral("fabric")));
+    ASSERT_TRUE(pump_until([&] { return modal->version_select()->findData(QStringLiteral("1.20.1")) >= 0; }, 10000));
+    modal->version_select()->setCurrentIndex(modal->version_select()->findData(QStringLiteral("1.20.1")));
+    ASSERT_TRUE(pump_until([&] { return modal->loader_version_select()->count() > 0; }, 10000));
+    EXPECT_EQ(items(modal->loader_version_select()), (std::vector<std::string>{"0.15.11", "0.15.10"}));
+    modal->loader_version_select()->setCurrentIndex(1);
+    modal->unstable_switch()->setChecked(true);
+    EXPECT_EQ(items(modal->loader_version_select(), Qt::DisplayRole),
+              (std::vector<std::string>{"0.15.11", "0.15.10", "0.16.0 (beta)"}));
+    EXPECT_EQ(modal->loader_version_select()->currentData().toString(), "0.15.10") << "the choice stays";
+    EXPECT_EQ(modal->version_name()->value(), "Mine");
+
+    click(modal, "modal_confirm");
+    ASSERT_TRUE(pump_until([&] { return static_cast<bool>(harness.app->core().versions().get_by_name("Mine")); }, 240000));
+    auto record = harness.app->core().versions().get_by_name("Mine");
+    EXPECT_EQ(record->loader_version, "0.15.10");
+    EXPECT_EQ(record->loader, "fabric-loader-0.15.10-1.20.1");
+    EXPECT_TRUE(stdfs::exists(harness.base.path() / "minecraft" / "versions" / *record->loader));
+}
+
 TEST(VersionsPage, InstallDialogRefusesEmptyFieldsAndTakenNames) {
     AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
     harness.start();
@@ -255,6 +317,7 @@ TEST(VersionsPage, InstallDialogRefusesEmptyFieldsAndTakenNames) {
     click(page, "add_version");
     auto* modal = open_dialog<VersionInstallModal>(harness);
     ASSERT_NE(modal, nullptr);
+    modal->version_name()->set_value("");
     click(modal, "modal_confirm");  // no name
     ASSERT_TRUE(pump_until([&] { return harness.alerted("Please fill in all fields."); }));
     EXPECT_FALSE(harness.app->core().is_install_session());

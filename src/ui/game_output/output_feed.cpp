@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace quelt {
 
@@ -101,7 +102,11 @@ void OutputFeed::write_some(Job& job, int& lines_on_top) {
     cursor.insertText(part.toString());
     lines_ += lines;
     job.written = stop;
-    if (job.at_start && job.written >= job.piece.text.size()) ++prepend_index_;
+    if (job.at_start) {
+        if (job.written >= job.piece.text.size()) ++prepend_index_;
+        // What the reader asked for stays: the cap grows to it rather than dropping it again.
+        max_lines_ = std::max(max_lines_, lines_);
+    }
 }
 
 bool OutputFeed::over_cap(bool at_bottom) const {

@@ -3,7 +3,8 @@
 // lines, highlighted, holds the GUI thread for a good part of a second; here each turn of the
 // event loop writes for at most BUDGET_MS and then lets the window paint and answer. The feed
 // knows where in the file the first line in view starts, so an earlier part can be read and put
-// before it, and while the reader follows the end it drops the oldest lines past `max_lines`.
+// before it, and while the reader follows the end it drops the oldest lines past `max_lines`
+// (or past as many as the reader's own loads of earlier parts brought).
 #include <QObject>
 #include <QString>
 #include <QTimer>

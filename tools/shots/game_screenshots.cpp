@@ -106,9 +106,16 @@ int main(int argc, char** argv) {
         const fs::path mode_file = app.core().versions().game_dir() / "games" / KEY / "fakegame-mode.txt";
         window.move(0, 0);
         window.show();
+        // The install's progress sheet closes on its own.
+        settle(4000);
 
         for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 600}}) {
-            window.resize(width, height);
+            // The window takes a fixed size fitted to the screen; this stands for a small screen.
+            window.setFixedSize(width, height);
+            settle(200);
+            if (window.width() != width || window.height() != height)
+                std::cerr << "the window is " << window.width() << "x" << window.height() << ", not " << width << "x"
+                          << height << "\n";
             const std::string suffix = "_" + language.substr(0, 2) + "_" + std::to_string(width) + "x" +
                                        std::to_string(height) + ".png";
             const auto out = [&](const char* name) { return run.out((name + suffix).c_str()); };
@@ -128,13 +135,16 @@ int main(int argc, char** argv) {
                      auto* status = shown ? shown->findChild<QLabel*>("card_status") : nullptr;
                      return status && status->text() == QString::fromStdString(app.trans("game_running"));
                  }) && ok;
-            settle(500);
+            // Once the start's notice has gone.
+            settle(4500);
             ok = save(window, out("game_home_running")) && ok;
 
             app.open_page({PageId::Versions});
             settle(500);
             ok = save(window, out("game_versions_running")) && ok;
             ok = stop_game() && ok;
+            // The start's notice goes before the next start brings its own.
+            settle(4500);
 
             shots::write_file(mode_file, "crash");
             auto* versions = qobject_cast<VersionsPage*>(window.current_page());
@@ -148,7 +158,7 @@ int main(int argc, char** argv) {
             }
             ok = wait_for([&] {
                      auto* output = shown_dialog<GameOutputDialog>(window);
-                     return output && !output->busy() && output->shown_text().contains(QStringLiteral("Exception"));
+                     return output && !output->busy() && output->shown_text().contains(QStringLiteral("ERROR"));
                  }) && ok;
             settle(400);
             ok = save(window, out("game_output")) && ok;

@@ -39,10 +39,10 @@ PictureSource picture_source(const std::optional<std::string>& image) {
     return PictureSource::Base64;
 }
 
-CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent)
-    : PlainLabel(parent), source_(picture_source(image)) {
+CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent, int height)
+    : PlainLabel(parent), source_(picture_source(image)), height_(height > 0 ? height : picture_height()) {
     setAlignment(Qt::AlignCenter);
-    setFixedHeight(picture_height());
+    setFixedHeight(height_);
     switch (source_) {
     case PictureSource::Icon:
         show_icon();
@@ -88,7 +88,7 @@ void CardPicture::show_bytes(const QByteArray& bytes) {
         show_icon();
         return;
     }
-    setPixmap(picture.scaledToHeight(picture_height(), Qt::SmoothTransformation));
+    setPixmap(picture.scaledToHeight(height_, Qt::SmoothTransformation));
     has_picture_ = true;
     emit picture_ready();
 }

@@ -28,7 +28,7 @@ class OutputFeed : public QObject {
 public:
     static constexpr int BUDGET_MS = 6;
     // Lines per insert, so a piece of many short lines is no long step either.
-    static constexpr int INSERT_LINES = 50;
+    static constexpr int INSERT_LINES = 20;
 
     OutputFeed(QPlainTextEdit* view, int max_lines);
 

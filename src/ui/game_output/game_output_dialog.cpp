@@ -21,6 +21,7 @@
 #include "ui/game_output/output_feed.h"
 #include "ui/game_output/output_highlighter.h"
 #include "ui/kit/el_button.h"
+#include "ui/kit/plain_label.h"
 #include "ui/page_context.h"
 #include "ui/theme/theme.h"
 
@@ -65,7 +66,7 @@ GameOutputDialog::GameOutputDialog(PageContext& context, GameOutputSource source
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::returnPressed, this, [this] { find_next(); });
     tools->addWidget(search_, 1);
-    no_match_ = new QLabel(q(context_.trans("output_no_match")), this);
+    no_match_ = new PlainLabel(q(context_.trans("output_no_match")), this);
     no_match_->setObjectName(QStringLiteral("output_no_match"));
     no_match_->hide();
     connect(search_, &QLineEdit::textChanged, no_match_, &QWidget::hide);

@@ -157,8 +157,10 @@ std::string OutputMask::mask(std::string text) const {
     return out;
 }
 
-OutputSlice read_output_before(const std::filesystem::path& file, const OutputMask& mask, std::size_t max_bytes,
-                               std::optional<std::uint64_t> end) {
+namespace {
+
+// Whole lines of the file that end at `end` (no value: the file's end), unmasked.
+OutputSlice raw_output_before(const std::filesystem::path& file, std::size_t max_bytes, std::optional<std::uint64_t> end) {
     const std::uint64_t size = size_of(file);
     const std::uint64_t stop = std::min(end.value_or(size), size);
     const std::uint64_t begin = stop > max_bytes ? stop - max_bytes : 0;
@@ -178,8 +180,36 @@ OutputSlice read_output_before(const std::filesystem::path& file, const OutputMa
         slice.end -= bytes.size() - (last + 1);
         bytes.resize(last + 1);
     }
-    slice.text = mask.mask(std::move(bytes));
+    slice.text = std::move(bytes);
     return slice;
+}
+
+}  // namespace
+
+OutputSlice read_output_before(const std::filesystem::path& file, const OutputMask& mask, std::size_t max_bytes,
+                               std::optional<std::uint64_t> end) {
+    OutputSlice slice = raw_output_before(file, max_bytes, end);
+    slice.text = mask.mask(std::move(slice.text));
+    return slice;
+}
+
+std::vector<OutputSlice> read_output_pieces(const std::filesystem::path& file, const OutputMask& mask,
+                                            std::size_t max_bytes, std::size_t piece_bytes,
+                                            std::optional<std::uint64_t> end) {
+    const OutputSlice whole = raw_output_before(file, max_bytes, end);
+    std::vector<OutputSlice> pieces;
+    std::size_t start = 0;
+    while (start < whole.text.size()) {
+        std::size_t stop = std::min(whole.text.size(), start + std::max<std::size_t>(piece_bytes, 1));
+        if (stop < whole.text.size()) {
+            // To the end of the line the piece's last byte is in; a long line stays whole.
+            const auto line_end = whole.text.find('\n', stop - 1);
+            stop = line_end == std::string::npos ? whole.text.size() : line_end + 1;
+        }
+        pieces.push_back({mask.mask(whole.text.substr(start, stop - start)), whole.begin + start, whole.begin + stop});
+        start = stop;
+    }
+    return pieces;
 }
 
 OutputFollower::OutputFollower(std::filesystem::path file, OutputMask mask, std::uint64_t offset)

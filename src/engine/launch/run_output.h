@@ -58,6 +58,13 @@ struct OutputSlice {
 OutputSlice read_output_before(const std::filesystem::path& file, const OutputMask& mask, std::size_t max_bytes,
                                std::optional<std::uint64_t> end = std::nullopt);
 
+// The same part of the file cut at line ends into pieces of about `piece_bytes` (a longer line is
+// one piece), each masked, in the file's order: for a reader that shows a large part in steps
+// and must know where in the file each step starts.
+std::vector<OutputSlice> read_output_pieces(const std::filesystem::path& file, const OutputMask& mask,
+                                            std::size_t max_bytes, std::size_t piece_bytes,
+                                            std::optional<std::uint64_t> end = std::nullopt);
+
 // Reads a growing run file in whole lines from where it stopped last.
 class OutputFollower {
 public:

@@ -42,10 +42,10 @@ PictureSource picture_source(const std::optional<std::string>& image) {
     return PictureSource::Base64;
 }
 
-CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent)
-    : PlainLabel(parent), source_(picture_source(image)) {
+CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent, int height)
+    : PlainLabel(parent), source_(picture_source(image)), height_(height > 0 ? height : picture_height()) {
     setAlignment(Qt::AlignCenter);
-    setFixedHeight(picture_height());
+    setFixedHeight(height_);
     switch (source_) {
     case PictureSource::Icon:
         show_icon();
@@ -67,7 +67,7 @@ CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* paren
                                 .arg(path)
                                 .arg(info.size())
                                 .arg(info.lastModified().toMSecsSinceEpoch())
-                                .arg(picture_height());
+                                .arg(height_);
         QPixmap scaled;
         if (QPixmapCache::find(key, &scaled)) {
             show_pixmap(scaled);
@@ -106,7 +106,7 @@ void CardPicture::show_bytes(const QByteArray& bytes) {
         show_icon();
         return;
     }
-    show_pixmap(picture.scaledToHeight(picture_height(), Qt::SmoothTransformation));
+    show_pixmap(picture.scaledToHeight(height_, Qt::SmoothTransformation));
 }
 
 void CardPicture::show_pixmap(const QPixmap& scaled) {

@@ -20,7 +20,8 @@ PictureSource picture_source(const std::optional<std::string>& image);
 class CardPicture : public PlainLabel {
     Q_OBJECT
 public:
-    explicit CardPicture(const std::optional<std::string>& image, QWidget* parent = nullptr);
+    // `height` 0: the theme's card picture height.
+    explicit CardPicture(const std::optional<std::string>& image, QWidget* parent = nullptr, int height = 0);
 
     PictureSource source() const { return source_; }
     // True once a real picture (not the icon) is on show.
@@ -40,6 +41,7 @@ private:
 
     PictureSource source_;
     bool has_picture_ = false;
+    int height_;
 };
 
 }  // namespace quelt

@@ -7,15 +7,16 @@
 namespace quelt {
 
 CardPictureArea::CardPictureArea(std::optional<std::string> image, bool has_action, const QString& action_icon,
-                                 std::function<bool(const QWidget*)> is_loading, QWidget* parent)
+                                 std::function<bool(const QWidget*)> is_loading, QWidget* parent, int picture_height)
     : QWidget(parent), image_(std::move(image)), has_action_(has_action), is_loading_(std::move(is_loading)) {
     setObjectName(QStringLiteral("card_picture_area"));
     const Padding pad = Theme::padding("card_image_padding");
     setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
-    setFixedHeight(static_cast<int>(Theme::number("card_image_height") + pad.top + pad.bottom));
+    const int height = picture_height > 0 ? picture_height : static_cast<int>(Theme::number("card_image_height"));
+    setFixedHeight(height + pad.top + pad.bottom);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    picture_ = new CardPicture(image_, this);
+    picture_ = new CardPicture(image_, this, height);
     stack_->addWidget(picture_);
 
     // The button sits centred in a holder so it keeps its round size in the stack.

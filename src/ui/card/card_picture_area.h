@@ -18,7 +18,7 @@ class CardPictureArea : public QWidget {
     Q_OBJECT
 public:
     CardPictureArea(std::optional<std::string> image, bool has_action, const QString& action_icon,
-                    std::function<bool(const QWidget*)> is_loading, QWidget* parent = nullptr);
+                    std::function<bool(const QWidget*)> is_loading, QWidget* parent = nullptr, int picture_height = 0);
 
     bool is_button_shown() const { return stack_->currentIndex() == 1; }
     CardActionButton* button() const { return button_; }

@@ -67,6 +67,7 @@ QWidget* VersionCard::create(const CardContent& content) {
     column->setSpacing(static_cast<int>(Theme::number("spacing_none")));
     column->addWidget(make_title(content.title, body));
     if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
+    int picture_height = 0;
     if (!content.status.isEmpty()) {
         auto* status = new PlainLabel(content.status, body);
         status->setObjectName(QStringLiteral("card_status"));
@@ -75,10 +76,13 @@ QWidget* VersionCard::create(const CardContent& content) {
         status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
                                   .arg(css(Theme::color("primary"))));
         column->addWidget(status);
+        // The card keeps its square: the status line's room comes out of the picture.
+        picture_height = static_cast<int>(Theme::number("card_image_height")) - status->sizeHint().height();
     }
 
     auto is_loading = [this](const QWidget* area) { return loading_containers_.count(area) > 0; };
-    auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body);
+    auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body,
+                                     picture_height);
     column->addWidget(area);
     // Spare room goes below the picture, which follows the title and badge directly.
     column->addStretch(1);

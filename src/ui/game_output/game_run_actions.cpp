@@ -37,8 +37,11 @@ OutputMask mask_with_stored_tokens(PageContext& context, const OutputMask& base)
 }
 
 void open_output_file(PageContext& context, const std::filesystem::path& file, const std::string& name,
-                      const OutputMask& mask, QWidget* window) {
-    auto* dialog = new GameOutputDialog(context, {file, name, mask_with_stored_tokens(context, mask)}, window);
+                      const OutputMask& mask, QWidget* window, std::optional<std::uint64_t> running_id = std::nullopt) {
+    std::function<bool()> writing;
+    if (running_id) writing = [id = *running_id] { return !GameRuns::instance().end_of(id).has_value(); };
+    auto* dialog =
+        new GameOutputDialog(context, {file, name, mask_with_stored_tokens(context, mask), std::move(writing)}, window);
     context.alert().open_dialog(dialog);
 }
 
@@ -53,7 +56,8 @@ void confirm_stop(PageContext& context, const std::string& key, const std::strin
 
 void open_game_output(PageContext& context, const std::string& key, const std::string& name, QWidget* window) {
     auto& runs = GameRuns::instance();
-    if (auto run = runs.running(key)) return open_output_file(context, run->output_file, name, *run->mask, window);
+    if (auto run = runs.running(key))
+        return open_output_file(context, run->output_file, name, *run->mask, window, run->id);
     if (auto end = runs.last_end(key)) return open_output_file(context, end->run.output_file, name, *end->run.mask, window);
     const auto files = run_outputs_of(run_output_folder(util::minecraft_dir()), key);
     if (files.empty()) {

@@ -52,6 +52,18 @@ TEST(RunOutput, FollowerAndTailGiveWholeLinesSoATokenIsNeverSplit) {
     EXPECT_EQ(before.end, tail.begin);
     EXPECT_TRUE(before.text.ends_with("\n"));
     EXPECT_EQ((before.text + tail.text).find(TOKEN), std::string::npos);
+
+    // In pieces: the same text, each piece whole lines, the file offsets seamless.
+    const auto pieces = read_output_pieces(file, OutputMask({TOKEN}), 5000, 300, tail.end);
+    ASSERT_GT(pieces.size(), 5U);
+    std::string joined;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_TRUE(pieces[i].text.starts_with("line ") && pieces[i].text.ends_with("<redacted>\n")) << pieces[i].text;
+        if (i > 0) EXPECT_EQ(pieces[i].begin, pieces[i - 1].end);
+        joined += pieces[i].text;
+    }
+    EXPECT_EQ(pieces.back().end, tail.end);
+    EXPECT_EQ(joined, read_output_before(file, OutputMask({TOKEN}), 5000, tail.end).text);
     EXPECT_EQ(read_output_before(dir / "missing.log", OutputMask(), 100).text, "");
 }
 

@@ -194,7 +194,7 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // ... and a game the player can follow: running, stopped, its output, its crash.
         for (const char* key : {"copy_all", "game_already_running", "game_exit_code", "game_output", "game_output_title",
                                 "game_running", "game_stopped_with_error", "launcher_stays_open_game_error",
-                                "load_earlier", "no_game_output", "open_crash_report", "open_folder", "play_time_hours",
+                                "load_earlier", "no_game_output", "open_crash_report", "open_folder", "output_no_match", "play_time_hours",
                                 "play_time_minutes", "show_output", "stop_game", "stop_game_question",
                                 "version_play_summary"})
             expected.insert(key);

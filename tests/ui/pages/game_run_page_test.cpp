@@ -164,6 +164,8 @@ TEST_F(GameRunPage, ACrashNamesItsCauseAndLeadsToTheMaskedOutput) {
     output->findChild<QPushButton*>("output_copy_all")->click();
     EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QString::fromStdString(TOKEN)));
     EXPECT_FALSE(output->shown_text().contains(QString::fromStdString(TOKEN)));
+    test::pump(300);
+    EXPECT_EQ(shown<WarningDialog>(), nullptr) << "the crash before is told again after a clean run";
 }
 
 }  // namespace

@@ -98,7 +98,12 @@ void QueltCraftLoader::install(Version& record, const Completion& on_done, const
             throw std::runtime_error("'client' field missing in API response for version " + pack_id);
         const json& client = pack["client"];
 
-        record.id = pack_id;
+        // The install dialog offers packs by their title; the record keeps the pack's own id, which
+        // Home and the file sync before a start look the pack up by.
+        std::string own_id = text_of(client, "ver_id");
+        own_id.erase(0, own_id.find_first_not_of(" \t\r\n"));
+        own_id.erase(own_id.find_last_not_of(" \t\r\n") + 1);
+        record.id = own_id.empty() ? pack_id : own_id;
         const std::string game_version = text_of(client, "version");
         if (game_version.empty()) throw std::runtime_error("'version' field missing in client data for " + pack_id);
         record.version = game_version;
@@ -115,7 +120,7 @@ void QueltCraftLoader::install(Version& record, const Completion& on_done, const
             throw std::runtime_error("Pack " + pack_id + " names '" + loader + "', which is not a game or mod loader");
         // The pack's files come first: the base installer saves the record, and the catalogue may
         // only list the pack once everything is in place.
-        fetch_pack_files(pack_id, game_dir);
+        fetch_pack_files(record.id, game_dir);
         Logger::info("Installing base loader " + loader + " for Minecraft " + game_version);
         Launcher::get_loader(loader)->install(record, {}, std::nullopt, record.loader_version);
 

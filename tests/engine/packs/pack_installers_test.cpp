@@ -172,6 +172,18 @@ TEST_F(PackInstallers, APackAskingForNeoForgeOnTheOlderGameVersionGetsExactlyTha
     EXPECT_FALSE(Versions::instance().get(missing.version_id));
 }
 
+// The install dialog lists server packs by title: the record still keeps the pack's own id, or
+// Home would offer the installed pack again and install it a second time.
+TEST_F(PackInstallers, AQueltCraftPackChosenByItsTitleKeepsItsOwnId) {
+    Version record("By Title", {{"name", "By Title"}, {"version", "Quelt Test Pack"}, {"client", "queltcraft"}});
+    Launcher::get_loader("queltcraft")->install(record);
+    EXPECT_EQ(record.id, "quelt-test");
+    const auto saved = Versions::instance().get(record.version_id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->id, "quelt-test");
+    EXPECT_TRUE(stdfs::exists(games() / record.version_id / "mods" / "quelt-alpha-1.0.0.jar"));
+}
+
 TEST_F(PackInstallers, QueltCraftPackInstallsSynchronisesItsModsAndLaunches) {
     Version record("Quelt Test Pack", {{"name", "Quelt Test Pack"}, {"version", "quelt-test"}, {"client", "queltcraft"}});
     Launcher::get_loader("queltcraft")->install(record);

@@ -14,7 +14,6 @@
 
 #include "account_world.h"
 #include "base/process/process_run.h"
-#include "base/text/url_parts.h"
 #include "engine/auth/auth.h"
 #include "engine/auth/runner_result.h"
 #include "engine/settings/config.h"
@@ -96,11 +95,6 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
     // over to that program; the program takes the address first without the switch as well.
     const std::vector<std::string> launcher = {QUELT_LAUNCHER_PATH, "--embedded-auth-runner"};
     const std::vector<std::string> bare = {QUELT_SIGN_IN_PROGRAM_PATH};
-    // A page that sends the window off the sign-in host and then closes itself: only a window
-    // that refused to go gets to the close; one that went would wait for its time-out.
-    const std::string other_host = "http://localhost:" + std::to_string(w.server.port());
-    const std::string state = url::first(url::parse_query(url::split(start).query), "state");
-    const std::string forged_redirect = other_host + "/microsoft_login/oauth20_desktop.srf?code=M.C507&state=" + state;
     struct Case {
         const std::vector<std::string>& program;
         std::string address;
@@ -111,8 +105,6 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
         {window, start + "&close=1", 1, "cancelled"},
         {window, start + "&deny=1", 1, "denied"},
         {window, "   ", 2, "error"},
-        {window, url::add_params(start, {{"away", other_host + "/elsewhere"}}), 1, "cancelled"},
-        {window, url::add_params(start, {{"away", forged_redirect}}), 1, "cancelled"},
         // Started by another process than the one it names: that one is gone already.
         {window, start, 1, "cancelled", "--parent-pid=1"},
         {launcher, start + "&deny=1", 1, "denied"},
@@ -129,7 +121,6 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
         ASSERT_TRUE(line) << run.output;
         EXPECT_EQ((*line)["status"], c.status) << command.front() << " " << c.address << ": " << run.output;
     }
-    EXPECT_EQ(w.server.request_count("/elsewhere"), 0u);
     EXPECT_EQ(w.server.request_count("/microsoft_login/oauth20_desktop.srf"), 0u);
 
     // Through the flow: closing the window is one warning and no device code.

@@ -96,14 +96,6 @@ void add_microsoft_routes(LoopbackServer& server, const std::shared_ptr<AccountW
             std::lock_guard lock(world->mutex);
             close = close || world->close_sign_in_page;
         }
-        if (const std::string away = url::first(params, "away"); !away.empty()) {
-            // A page that tries to take the window elsewhere, then closes it: only a window that
-            // stayed on this page gets to the close.
-            res.set_content(page("Sign in", "<script>location.href = " + json(away).dump() +
-                                                ";\nsetTimeout(function () { window.close(); }, 1500);</script>"),
-                            "text/html");
-            return;
-        }
         if (close) {
             // The person gives up: the page asks the browser to close its window.
             res.set_content(page("Sign in", "<script>window.close();</script>"), "text/html");

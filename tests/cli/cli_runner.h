@@ -48,10 +48,14 @@ public:
         std::vector<std::string> env_text;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text(*entry);
-            if (text.starts_with("QVR_APP_BASE=") || text.starts_with(std::string(ENDPOINTS_FILE_ENV) + "=")) continue;
+            if (text.starts_with("QVR_APP_BASE=") || text.starts_with("XDG_DATA_HOME=") ||
+                text.starts_with(std::string(ENDPOINTS_FILE_ENV) + "="))
+                continue;
             env_text.push_back(text);
         }
         env_text.push_back("QVR_APP_BASE=" + base().string());
+        // The user's token secret stays with the run, never in the real home.
+        env_text.push_back("XDG_DATA_HOME=" + (base() / "data").string());
         env_text.push_back(std::string(ENDPOINTS_FILE_ENV) + "=" + endpoints_text);
         std::vector<char*> envp;
         for (auto& text : env_text) envp.push_back(text.data());

@@ -2,8 +2,13 @@
 // sign-in page in its browser engine (offscreen), against the Auth that waits for it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -95,10 +100,13 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
         std::string address;
         int code;
         std::string status;
+        std::string parent = {};
     } cases[] = {
         {window, start + "&close=1", 1, "cancelled"},
         {window, start + "&deny=1", 1, "denied"},
         {window, "   ", 2, "error"},
+        // Started by another process than the one it names: that one is gone already.
+        {window, start, 1, "cancelled", "--parent-pid=1"},
         {launcher, start + "&deny=1", 1, "denied"},
         {launcher, "", 2, "error"},
         {bare, start + "&close=1", 1, "cancelled"},
@@ -106,12 +114,14 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
     for (const auto& c : cases) {
         std::vector<std::string> command = c.program;
         command.insert(command.end(), {c.address, "Sign in"});
-        const ProcessOutcome run = run_process(command, {}, std::chrono::seconds(120));
+        if (!c.parent.empty()) command.push_back(c.parent);
+        const ProcessOutcome run = run_process(command, {}, std::chrono::seconds(60));
         EXPECT_EQ(run.exit_code, c.code) << command.front() << " " << c.address << ": " << run.output;
         const auto line = auth::find_result_line(run.output);
         ASSERT_TRUE(line) << run.output;
         EXPECT_EQ((*line)["status"], c.status) << command.front() << " " << c.address << ": " << run.output;
     }
+    EXPECT_EQ(w.server.request_count("/microsoft_login/oauth20_desktop.srf"), 0u);
 
     // Through the flow: closing the window is one warning and no device code.
     {
@@ -122,6 +132,45 @@ TEST(SignInWindow, ClosedWindowIsCancelledWithoutFallbackAndExitCodesHold) {
     EXPECT_EQ(w.auth.last_auth_status(), "cancelled");
     EXPECT_EQ(w.notices.shown, std::vector<std::string>{"warning:microsoft_auth_cancelled"});
     EXPECT_EQ(w.server.request_count("/microsoft_login/oauth20_connect.srf"), 0u);
+}
+
+// True once `pid` has ended: gone, or a zombie its new parent has not reaped yet.
+bool process_ended(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+TEST(SignInWindow, TheWindowEndsWithTheProcessThatStartedIt) {
+    WindowWorld w;
+    const std::string start = w.auth.start_auth();  // the account list: a person would choose here
+    const auto may_end = w.dir.path() / "parent-may-end";
+    // The parent starts the window, tells its pid and ends once the window shows the page.
+    const std::string script =
+        "\"$0\" --embedded-auth-runner \"$1\" 'Sign in' --parent-pid=$$ >/dev/null 2>&1 &\n"
+        "echo $!\n"
+        "while [ ! -e \"$2\" ]; do sleep 0.1; done\n";
+    auto parent = std::async(std::launch::async, [&] {
+        return run_process({"/bin/sh", "-c", script, QUELT_SIGN_IN_PROGRAM_PATH, start, may_end.string()}, {},
+                           std::chrono::seconds(120));
+    });
+    const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (w.server.request_count("/microsoft_login/oauth20_authorize.srf") == 0 && std::chrono::steady_clock::now() < shown_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GT(w.server.request_count("/microsoft_login/oauth20_authorize.srf"), 0u) << "the window never showed the page";
+    test::write_text(may_end, "");
+    const ProcessOutcome ended = parent.get();
+    ASSERT_TRUE(ended.ok()) << ended.output;
+    const long window = std::stol(ended.output);
+
+    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!process_ended(window) && std::chrono::steady_clock::now() < gone_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool ended_with_parent = process_ended(window);
+    if (!ended_with_parent) ::kill(static_cast<pid_t>(window), SIGKILL);
+    EXPECT_TRUE(ended_with_parent) << "the window outlived the process that started it";
 }
 
 // True when the file names `text` anywhere, as an executable names each library it needs.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     explicit AppHarness(const json& config = json::object(), const json& versions = json::object()) {
         ui_app();
         setenv("QVR_APP_BASE", base.path().c_str(), 1);
+        // The user's token secret goes with the rest of the run, never into the real home.
+        if (const char* data = std::getenv("XDG_DATA_HOME")) saved_data_home = data;
+        setenv("XDG_DATA_HOME", (base.path() / "data").c_str(), 1);
         json settings = {{"java_versions", json::array({json{{"Java 17", "/usr/bin/java"}}})},
                          {"java_versions_last_scan", seconds_since_epoch()},
                          {"check_updates", "no"}};
@@ -46,6 +50,11 @@ public:
         window.reset();
         set_endpoints(saved_endpoints);
         unsetenv("QVR_APP_BASE");
+        if (saved_data_home) {
+            setenv("XDG_DATA_HOME", saved_data_home->c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
     }
 
     // Starts the server (after the test added its routes), then the window and App.
@@ -100,6 +109,7 @@ public:
     FixtureServer server;
     AppTexts texts;
     Endpoints saved_endpoints;
+    std::optional<std::string> saved_data_home;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<App> app;
     std::vector<std::string> alerts;

@@ -147,13 +147,16 @@ void add_microsoft_routes(LoopbackServer& server, const std::shared_ptr<AccountW
         const std::string device_code = world->new_token("DAQABAAEAAAD--DLA3VO7Qrdd");
         const std::string user_code = "QL" + std::to_string(100000 + world->issued);
         world->device_codes[device_code] = {user_code, world->device_login, 0};
-        send_json(res, {{"user_code", user_code},
-                        {"device_code", device_code},
-                        {"verification_uri", "http://127.0.0.1:" + std::to_string(req.local_port) + "/microsoft_device_login"},
-                        {"expires_in", world->device_expires_in},
-                        {"interval", world->device_interval},
-                        {"message", "To sign in, use a web browser to open the page and enter the code " + user_code +
-                                        " to authenticate."}});
+        const std::string own_page = "http://127.0.0.1:" + std::to_string(req.local_port) + "/microsoft_device_login";
+        json answer = {{"user_code", user_code},
+                       {"device_code", device_code},
+                       {"verification_uri", world->device_page.empty() ? own_page : world->device_page},
+                       {"expires_in", world->device_expires_in},
+                       {"interval", world->device_interval},
+                       {"message", "To sign in, use a web browser to open the page and enter the code " + user_code +
+                                       " to authenticate."}};
+        if (!world->device_page_complete.empty()) answer["verification_uri_complete"] = world->device_page_complete;
+        send_json(res, answer);
     });
 
     server.post("/microsoft_login/oauth20_token.srf", [world](const Request& req, Response& res) {

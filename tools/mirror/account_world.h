@@ -47,6 +47,9 @@ struct AccountWorld {
     std::string device_login;
     std::vector<std::string> device_poll_script = {"authorization_pending", "slow_down"};
     int device_interval = 1;
+    // The pages the device-code answer names; empty: the mirror's own page, and no complete one.
+    std::string device_page;
+    std::string device_page_complete;
     int device_expires_in = 900;
     std::int64_t game_token_lifetime = 86400;  // seconds the game services token lives
     int refresh_delay_ms = 0;                   // how long a refresh grant takes to answer

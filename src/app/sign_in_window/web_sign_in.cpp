@@ -1,12 +1,14 @@
 #include "app/sign_in_window/web_sign_in.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 #include <QWidget>
 #include <mutex>
@@ -58,11 +60,31 @@ public:
 
 protected:
     // Every navigation, server redirects included, passes here before it starts: the desktop
-    // redirect page is never loaded.
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    // redirect page is never loaded, and the page itself never leaves the sign-in hosts. Frames
+    // inside it (a puzzle to prove a person is there) go where the page sends them.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
         const QString address = url.toString(QUrl::FullyEncoded);
-        if (!auth::is_desktop_redirect(address.toStdString())) return true;
-        if (state_.offer(address)) finish_();
+        if (auth::is_desktop_redirect(address.toStdString())) {
+            if (state_.offer(address)) finish_();
+            return false;
+        }
+        if (!main_frame) return true;
+        return follow(url, type == NavigationTypeLinkClicked);
+    }
+
+public:
+    // True when the window itself may show `url`; a link out opens in the system browser.
+    static bool follow(const QUrl& url, bool followed_link) {
+        switch (auth::sign_in_navigation(url.toString(QUrl::FullyEncoded).toStdString(), followed_link)) {
+            case auth::SignInNavigation::stay:
+                return true;
+            case auth::SignInNavigation::open_outside:
+                QDesktopServices::openUrl(url);
+                return false;
+            case auth::SignInNavigation::refuse:
+                break;
+        }
+        qWarning("The sign-in window stays on the sign-in pages; a navigation elsewhere was refused");
         return false;
     }
 
@@ -106,6 +128,12 @@ auth::RunnerResult run_web_sign_in(const std::string& address, const std::string
 
     // A page that closes its own window ends the sign-in like the window's close button.
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, view, finish);
+    // The window has one page: what a page would open in another window (terms, help) goes to
+    // the system browser when the user asked for it, or nowhere.
+    QObject::connect(page, &QWebEnginePage::newWindowRequested, view, [](QWebEngineNewWindowRequest& request) {
+        if (SignInPage::follow(request.requestedUrl(), request.isUserInitiated()))
+            QDesktopServices::openUrl(request.requestedUrl());
+    });
     QObject::connect(view, &QWebEngineView::urlChanged, view, [&state, finish](const QUrl& url) {
         if (state.offer(url.toString(QUrl::FullyEncoded))) finish();
     });

@@ -13,6 +13,8 @@ std::string sha256(std::string_view data);  // 32 raw bytes
 std::string sha512(std::string_view data);  // 64 raw bytes
 std::string md5(std::string_view data);     // 16 raw bytes
 std::string hmac_sha256(std::string_view key, std::string_view data);  // 32 raw bytes
+// For secrets: the time taken tells nothing of where two texts of one length differ.
+bool equal_in_constant_time(std::string_view a, std::string_view b);
 
 std::string to_hex(std::string_view bytes);  // lower case
 std::string base64_encode(std::string_view bytes, bool url_safe = false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/crypto/digest.h"
 #include "base/log/logger.h"
 #include "base/text/text.h"
 #include "base/text/url_parts.h"
@@ -137,20 +138,23 @@ std::string Auth::start_auth() {
 std::optional<std::string> Auth::_extract_auth_code(const std::string& input) {
     const std::string text = trim_whitespace(input);
     if (text.empty()) return std::nullopt;
-    if (text.find("://") == std::string::npos) return text;
+    // Only the desktop redirect of the sign-in this launcher started counts: a bare code or an
+    // address elsewhere could be anyone's, handed in to sign this launcher into their account.
+    if (!is_desktop_redirect(text)) {
+        Logger::error("The sign-in answer is not the desktop redirect; it is ignored");
+        return std::nullopt;
+    }
     const url::Params params = url::query_and_fragment_params(text);
     std::string expected;
     {
         std::lock_guard lock(state_mutex_);
         expected = state_;
     }
-    if (url::has(params, "state")) {
-        const std::string got = url::first(params, "state");
-        if (!expected.empty() && got != expected) {
-            // Neither value is logged: the state is what ties the redirect to this sign-in.
-            Logger::error("State mismatch in the sign-in redirect; the redirect is ignored");
-            return std::nullopt;
-        }
+    // Neither value is logged: the state is what ties the redirect to this sign-in.
+    if (expected.empty() || !url::has(params, "state") ||
+        !crypto::equal_in_constant_time(url::first(params, "state"), expected)) {
+        Logger::error("The sign-in redirect does not carry this sign-in's state; it is ignored");
+        return std::nullopt;
     }
     if (url::has(params, "error")) {
         const std::string description = url::first(params, "error_description");

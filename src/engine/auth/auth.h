@@ -34,7 +34,8 @@ public:
     // --- the token chain ---
     // The sign-in address; also sets the pending state (state and code verifier).
     std::string start_auth();
-    // The code of a redirect address (or a bare code), or no value after logging why.
+    // The code of the desktop redirect carrying the pending sign-in's state, or no value after
+    // logging why.
     std::optional<std::string> _extract_auth_code(const std::string& input);
     json _exchange_code_for_tokens(const std::string& code);
     json _request_device_code_data();

@@ -36,4 +36,14 @@ std::string game_profile_url();
 // ignored) and a path ending in "/oauth20_desktop.srf" (any case, trailing "/" ignored).
 bool is_desktop_redirect(const std::string& address);
 
+// A page fit to open for the user: https, or plain http on this machine's loopback address alone
+// (where the local mirror of the tests serves).
+bool is_secure_page(const std::string& address);
+
+// What the sign-in window does with a navigation of its page (the desktop redirect aside): pages
+// of the sign-in hosts stay in the window; a link the user followed elsewhere opens in the system
+// browser when it is a secure page; anything else is refused.
+enum class SignInNavigation { stay, open_outside, refuse };
+SignInNavigation sign_in_navigation(const std::string& address, bool followed_link);
+
 }  // namespace quelt::auth

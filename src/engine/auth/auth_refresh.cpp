@@ -17,6 +17,8 @@ json Auth::refresh_access_token(const json& profile, bool force) {
     const json& stored_refresh = member_or_null(profile, "refresh_token");
     if (stored_refresh == json("offline")) return profile;
     if (!force && _is_token_fresh(profile)) return profile;
+    // A token still sealed is of another user or machine; the service would only refuse it.
+    if (account_tokens_unreadable(profile)) return profile;
     _enforce_official_auth_config();
     if (!stored_refresh.is_string() || stored_refresh.get<std::string>().empty()) return profile;
 
@@ -80,7 +82,7 @@ bool Auth::verify(const json& profile) {
         }
     };
     std::string token = text_member(profile, "access_token");
-    if (token.empty()) return false;
+    if (token.empty() || account_tokens_unreadable(profile)) return false;
     try {
         long status = status_of(token);
         if (status == 401) {

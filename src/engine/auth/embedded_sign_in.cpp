@@ -1,6 +1,8 @@
 // The caller side of the sign-in window: runs the window's program (queltlauncher-signin) with the
 // runner switch, waits for it (420 s at most) and turns its result line into a redirect address
 // or a status with at most one warning.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "base/log/logger.h"
@@ -30,7 +32,10 @@ std::optional<std::string> Auth::run_embedded_sign_in(const std::string& login_u
         return std::nullopt;
     }
     const ProcessOutcome outcome =
-        run_process({runner.string(), RUNNER_SWITCH, login_url, texts_.trans("microsoft_auth_title")}, {}, embedded_timeout_);
+        run_process({runner.string(), RUNNER_SWITCH, login_url, texts_.trans("microsoft_auth_title"),
+                     // The window ends with this process: it checks it was started by this pid.
+                     "--parent-pid=" + std::to_string(::getpid())},
+                    {}, embedded_timeout_);
     if (outcome.timed_out) {
         Logger::error("Embedded Microsoft auth timed out");
         set_status("timeout");

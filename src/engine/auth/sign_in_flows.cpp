@@ -35,7 +35,7 @@ long long whole_number(const json& object, const std::string& key, long long fal
 // The device-login page with the code filled in, where Microsoft's own page accepts it.
 std::string page_to_open(const json& device_data, const std::string& verification_uri, const std::string& user_code) {
     const std::string complete = trim_whitespace(text_member(device_data, "verification_uri_complete"));
-    if (!complete.empty()) return complete;
+    if (!complete.empty() && is_secure_page(complete)) return complete;
     const url::Parts parts = url::split(verification_uri);
     const std::string host = url::normalized_host(parts.host);
     const std::string domain = MICROSOFT_WEB_DOMAIN;
@@ -160,6 +160,11 @@ std::optional<json> Auth::device_code_flow() {
         const std::string user_code = trim_whitespace(text_member(device_data, "user_code"));
         const std::string device_code = trim_whitespace(text_member(device_data, "device_code"));
         std::string verification_uri = trim_whitespace(text_member(device_data, "verification_uri"));
+        // The page comes with the answer: one that is not https is not shown or opened.
+        if (!verification_uri.empty() && !is_secure_page(verification_uri)) {
+            Logger::warning("The device-login page is not https; the known page is used: " + redact(verification_uri));
+            verification_uri.clear();
+        }
         if (verification_uri.empty()) verification_uri = device_login_url();
         const long long interval = whole_number(device_data, "interval", 5);
         const long long expires_in = whole_number(device_data, "expires_in", 900);
@@ -174,7 +179,11 @@ std::optional<json> Auth::device_code_flow() {
                 Logger::error(std::string("Failed to open device code dialog: ") + error.what());
             }
             try {
-                if (!front->open_address(page)) Logger::warning("Unable to open browser automatically: " + redact(page));
+                if (!is_secure_page(page)) {
+                    Logger::warning("The device-login page is not https and is not opened: " + redact(page));
+                } else if (!front->open_address(page)) {
+                    Logger::warning("Unable to open browser automatically: " + redact(page));
+                }
             } catch (const std::exception& error) {
                 Logger::warning(std::string("Unable to open browser automatically: ") + error.what());
             }

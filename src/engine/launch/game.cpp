@@ -86,6 +86,9 @@ Result Game::start(Version& record) {
     // A refresh that failed leaves the old token; the game would start and then be refused by
     // every server, so the player hears it now. Playing without the network takes what is stored.
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    // Tokens no key here opens are of another user or machine: only a new sign-in helps.
+    if (account_tokens_unreadable(*profile))
+        return {false, run_->trans("profile_sign_in_again", {{"profile", text_member(*profile, "name")}})};
     if (!run_->is_offline() && account_token_expired(*profile, now.count()))
         return {false, run_->trans("profile_token_expired", {{"profile", text_member(*profile, "name")}})};
 

@@ -1,5 +1,6 @@
-// The per-machine key that protects stored tokens: derived from the network hardware address,
-// built at run time and never stored.
+// The per-machine key that protected stored tokens before each user had a token key of their own
+// (token_cipher.h): derived from the network hardware address, built at run time and never
+// stored. Kept so that older profile files can still be read and sealed again.
 #include <cstdio>
 #include <fstream>
 #include <set>

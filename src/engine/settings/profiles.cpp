@@ -1,9 +1,7 @@
 #include "engine/settings/profiles.h"
 
 #include <array>
-#include <cmath>
 
-#include "base/crypto/digest.h"
 #include "base/fs/atomic_file.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/stored_json.h"
@@ -53,65 +51,43 @@ std::string folded(const std::string& text) {
 
 }  // namespace
 
-std::string offline_name_problem(const std::string& name) {
-    if (name.find_first_not_of(WHITESPACE) == std::string::npos) return "profile_name_empty";
-    if (name.size() < 3 || name.size() > 16) return "profile_name_invalid";
-    for (char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!allowed) return "profile_name_invalid";
-    }
-    return {};
-}
-
-std::optional<std::int64_t> profile_expires_at(const json& profile) {
-    if (!profile.is_object()) return std::nullopt;
-    auto it = profile.find("expires_at");
-    if (it == profile.end()) return std::nullopt;
-    const json& value = *it;
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e18) return std::nullopt;
-        return static_cast<std::int64_t>(std::trunc(number));
-    }
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-        if (start >= text.size() || text.size() - start > 18) return std::nullopt;
-        for (size_t i = start; i < text.size(); ++i)
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        return std::stoll(text);
-    }
-    return std::nullopt;
-}
-
-bool account_token_expired(const json& profile, std::int64_t now) {
-    if (!profile.is_object()) return false;
-    auto token = profile.find("access_token");
-    if (token == profile.end() || is_offline(*token)) return false;
-    const auto expires = profile_expires_at(profile);
-    return !expires || *expires <= now;
-}
-
 Profiles::Profiles(const TextLookup& texts)
     : Profiles(texts, std::filesystem::path(util::minecraft_dir()) / FILE_NAME,
-               UtilService::instance().get_user_secret()) {}
+               TokenKeySource{token_secret_file(util::minecraft_dir()), machine_value(),
+                              UtilService::instance().get_user_secret()}) {}
 
 Profiles::Profiles(const TextLookup& texts, std::filesystem::path file, std::string key)
-    : texts_(texts), file_(std::move(file)) {
-    try {
-        fernet_.emplace(key);
-    } catch (const crypto::FernetError& e) {
-        key_error_ = e.what();
-    }
+    : texts_(texts), file_(std::move(file)), cipher_(key) {
     profiles_ = load();
+}
+
+Profiles::Profiles(const TextLookup& texts, std::filesystem::path file, TokenKeySource keys)
+    : texts_(texts), file_(std::move(file)), cipher_(std::move(keys)) {
+    profiles_ = load();
+    if (legacy_read_) rewrite_legacy_tokens();
+}
+
+void Profiles::rewrite_legacy_tokens() {
+    // Without the user's secret the tokens would only go back under the machine key.
+    if (!cipher_.current_key_ready()) return;
+    try {
+        update_locked([this](json& records) {
+            // Read copies hold plain tokens (or, unreadable, the stored ones): the save encrypts
+            // the plain ones under the current key and leaves the rest as they are.
+            for (auto it = records.begin(); it != records.end(); ++it) it.value() = decrypt_record(it.value());
+            return true;
+        });
+        legacy_read_ = false;
+        Logger::info("Stored tokens now use this user's token key");
+    } catch (const std::exception& e) {
+        Logger::error(std::string("Cannot rewrite the stored tokens: ") + e.what());
+    }
 }
 
 json Profiles::encrypt_value(const json& value) const {
     if (!value.is_string() || is_offline(value) || is_encrypted(value)) return value;
     try {
-        if (!fernet_) throw crypto::FernetError(key_error_);
-        return std::string(ENCRYPTED_PREFIX) + fernet_->encrypt(value.get_ref<const std::string&>());
+        return std::string(ENCRYPTED_PREFIX) + cipher_.encrypt(value.get_ref<const std::string&>());
     } catch (const std::exception& e) {
         Logger::error(std::string("Error encrypting value: ") + e.what());
         return value;
@@ -121,13 +97,14 @@ json Profiles::encrypt_value(const json& value) const {
 json Profiles::decrypt_value(const json& value) const {
     if (!is_encrypted(value)) return value;
     try {
-        if (!fernet_) throw crypto::FernetError(key_error_);
         std::string_view token = value.get_ref<const std::string&>();
         token.remove_prefix(std::char_traits<char>::length(ENCRYPTED_PREFIX));
-        return fernet_->decrypt(token);
+        TokenCipher::Opened opened = cipher_.decrypt(token);
+        if (opened.legacy) legacy_read_ = true;
+        return std::move(opened.plain);
     } catch (const std::exception& e) {
-        // Tokens from another machine or a changed network card stay as they are; the account
-        // then fails its validity check and the user is offered to sign in again.
+        // Tokens of another user or machine stay as they are; account_tokens_unreadable tells
+        // the launch and the profiles page to ask for a new sign-in.
         Logger::error(std::string("Error decrypting value: ") + e.what());
         return value;
     }
@@ -374,12 +351,6 @@ json Profiles::get_all_profiles() const {
     json result = json::object();
     for (const auto& [key, record] : profiles_.items()) result[key] = decrypt_record(record);
     return result;
-}
-
-std::string Profiles::generate_offline_player_uuid(const std::string& name) {
-    std::string hex = crypto::to_hex(crypto::md5("OfflinePlayer:" + name));
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
 }
 
 }  // namespace quelt

@@ -1,7 +1,8 @@
 #pragma once
 // The player profiles (offline names and Microsoft accounts), kept in "profiles.json" with the
-// account tokens encrypted by the per-machine key. Build one per application run; every change
+// account tokens encrypted by the user's token key (token_cipher.h). Build one per application run; every change
 // is saved at once, and every read hands out a copy with plain tokens. Safe to use from any thread.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "base/crypto/fernet.h"
 #include "base/text/json_text.h"
 #include "base/result.h"
 #include "base/text_lookup.h"
+#include "engine/settings/token_cipher.h"
 
 namespace quelt {
 
@@ -27,13 +28,19 @@ std::string offline_name_problem(const std::string& name);
 std::optional<std::int64_t> profile_expires_at(const json& profile);
 // An account (not offline) whose token has passed its expiry, or whose expiry is unknown.
 bool account_token_expired(const json& profile, std::int64_t now);
+// A read copy whose tokens no key here opens (the file came from another user or machine): the
+// account has to sign in again.
+bool account_tokens_unreadable(const json& profile);
 
 class Profiles {
 public:
-    // The file in the current game folder, protected by the per-machine key.
+    // The file in the current game folder, protected by this user's token key.
     explicit Profiles(const TextLookup& texts);
-    // An explicit file and Fernet key (tests, tools).
+    // An explicit file and one Fernet key (tests, tools).
     Profiles(const TextLookup& texts, std::filesystem::path file, std::string key);
+    // An explicit file and key source. Tokens that only the older key opens are written again
+    // under the current one at once.
+    Profiles(const TextLookup& texts, std::filesystem::path file, TokenKeySource keys);
 
     // A fresh map of key to record with plain tokens, read from the file. The store's own map
     // is not replaced.
@@ -87,11 +94,13 @@ private:
     // `file_lock_held`: the caller holds the file lock already (flock does not nest).
     void update_locked(const std::function<bool(json& records)>& change, bool file_lock_held = false);
 
+    // Writes every token that only the older key opened again under the current key.
+    void rewrite_legacy_tokens();
+
     const TextLookup& texts_;
     std::filesystem::path file_;
-    // No value when the key was unusable; the failure is then reported on every use.
-    std::optional<crypto::Fernet> fernet_;
-    std::string key_error_;
+    TokenCipher cipher_;
+    mutable std::atomic<bool> legacy_read_{false};
     mutable std::mutex mutex_;
     json profiles_ = json::object();
 };

@@ -35,6 +35,7 @@ public:
     bool check_connection(double timeout_seconds = 2.0) const;
     std::string get_skin_url(const std::string& value) const;
     JavaList get_all_java() const;
+    // The older per-machine token key (network hardware address); new tokens use token_cipher.h.
     std::string get_user_secret() const;
     static std::string normalize_string(const std::string& value);
 

@@ -53,25 +53,71 @@ TEST(AuthSignIn, RedirectCodeBecomesAStoredProfileWithEncryptedTokens) {
     EXPECT_EQ(w.auth->last_auth_status(), "error");
 }
 
-TEST(AuthSignIn, ExtractAuthCodeReadsQueryFragmentStateAndErrors) {
+TEST(AuthSignIn, OnlyTheDesktopRedirectWithThisSignInsStateGivesACode) {
     AuthWorld w;
+    const std::string base = auth::desktop_redirect_url();
+    EXPECT_FALSE(w.auth->_extract_auth_code(base + "?code=abc&state=x")) << "no sign-in is pending";
     w.auth->start_auth();
     const std::string state = url::first(url::parse_query(url::split(w.auth->login_url()).query), "state");
-    const std::string base = auth::desktop_redirect_url();
+    const url::Parts own = url::split(base);
+    const std::string other_host = "http://localhost:" + own.port + own.path;
     struct Case {
         std::string input;
         std::optional<std::string> code;
     } cases[] = {
-        {"  M.C507_bare  ", "M.C507_bare"},                        // a bare code needs no state
         {base + "?code=abc&state=" + state, "abc"},
-        {base + "#code=frag&state=" + state, "frag"},              // parameters in the fragment
-        {base + "?code=abc", "abc"},                               // a missing state is accepted
-        {base + "?code=abc&state=someone-else", std::nullopt},     // a foreign state is not
+        {base + "#code=frag&state=" + state, "frag"},                        // parameters in the fragment
+        {"  " + base + "?code=abc&state=" + state + "  ", "abc"},
+        {"M.C507_bare", std::nullopt},                                       // a bare code has no state
+        {base + "?code=abc", std::nullopt},                                  // nor has this
+        {base + "?code=abc&state=", std::nullopt},
+        {base + "?code=abc&state=" + state.substr(1), std::nullopt},
+        {base + "?code=abc&state=" + state + "x", std::nullopt},
+        {base + "?code=abc&state=someone-else", std::nullopt},
+        {other_host + "?code=abc&state=" + state, std::nullopt},             // the right path elsewhere
+        {base + "/../../elsewhere?code=abc&state=" + state, std::nullopt},
         {base + "?error=access_denied&error_description=The+user+said+no&state=" + state, std::nullopt},
         {base + "?state=" + state, std::nullopt},
         {"   ", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(w.auth->_extract_auth_code(c.input), c.code) << c.input;
+
+    // Through the flow: a redirect of another sign-in is refused and exchanges nothing.
+    const std::string foreign = w.redirect_for("steve@example.com");
+    w.auth->start_auth();
+    EXPECT_FALSE(w.auth->complete_auth_from_input(foreign, false));
+    EXPECT_EQ(w.auth->last_auth_status(), "error");
+    EXPECT_EQ(w.token_requests(), 0u);
+}
+
+TEST(AuthSignIn, TheWindowStaysOnTheSignInHosts) {
+    AuthWorld w;
+    using auth::SignInNavigation;
+    const url::Parts login = url::split(endpoints().microsoft_login);
+    const std::string own = "http://127.0.0.1:" + login.port;
+    struct Case {
+        std::string address;
+        bool followed_link;
+        SignInNavigation expected;
+    } cases[] = {
+        {w.auth->start_auth(), false, SignInNavigation::stay},
+        {own + "/microsoft_login/ppsecure/post.srf", false, SignInNavigation::stay},
+        {"https://login.live.com/oauth20_authorize.srf", false, SignInNavigation::stay},
+        {"https://account.live.com/proofs/Add", false, SignInNavigation::stay},
+        {"https://LOGIN.microsoftonline.com./common", false, SignInNavigation::stay},
+        {"http://login.live.com/oauth20_authorize.srf", false, SignInNavigation::refuse},   // not https
+        {"https://evil-live.com/", false, SignInNavigation::refuse},
+        {"https://live.com.evil.test/", false, SignInNavigation::refuse},
+        {"http://localhost:" + login.port + "/microsoft_login/", false, SignInNavigation::refuse},  // another host
+        {"http://127.0.0.1:1/microsoft_login/", false, SignInNavigation::refuse},           // another port
+        {"https://example.com/terms", true, SignInNavigation::open_outside},
+        {"https://example.com/terms", false, SignInNavigation::refuse},                   // not the user's doing
+        {"http://example.com/terms", true, SignInNavigation::refuse},
+        {"file:///etc/passwd", true, SignInNavigation::refuse},
+        {"javascript:alert(1)", true, SignInNavigation::refuse},
+        {"about:blank", false, SignInNavigation::refuse},
+    };
+    for (const auto& c : cases) EXPECT_EQ(auth::sign_in_navigation(c.address, c.followed_link), c.expected) << c.address;
 }
 
 TEST(AuthSignIn, RefusedAccountsGetTheirOwnMessages) {

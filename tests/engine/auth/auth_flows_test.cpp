@@ -99,6 +99,32 @@ TEST(DeviceCodeFlow, WithoutADialogTheInstructionsNameThePlainPage) {
     EXPECT_EQ(w.prompts->closed, 0) << "no dialog was opened, none is closed";
 }
 
+TEST(DeviceCodeFlow, OnlyASecurePageIsShownOrOpened) {
+    struct Case {
+        std::string page, complete;
+        std::string opened;  // "" for the known device-login page
+    } cases[] = {
+        {"http://example.test/link", "http://example.test/link?otc=1", ""},
+        {"https://www.microsoft.com/link", "javascript:alert(1)", "https://www.microsoft.com/link?otc="},
+        {"https://www.microsoft.com/link", "https://www.microsoft.com/link?otc=given", "https://www.microsoft.com/link?otc=given"},
+        {"file:///etc/passwd", "", ""},
+    };
+    for (const auto& c : cases) {
+        AuthWorld w;
+        {
+            std::lock_guard lock(w.accounts->mutex);
+            w.accounts->device_poll_script = {};
+            w.accounts->device_page = c.page;
+            w.accounts->device_page_complete = c.complete;
+        }
+        ASSERT_TRUE(w.auth->authenticate_with_device_code()) << c.page;
+        std::string expected = c.opened.empty() ? endpoints().microsoft_device_login : c.opened;
+        if (expected.ends_with("otc=")) expected += w.prompts->shown.user_code;
+        EXPECT_EQ(w.prompts->shown.page, expected) << c.page;
+        EXPECT_EQ(w.prompts->opened_addresses, std::vector<std::string>{expected}) << c.page;
+    }
+}
+
 TEST(EmbeddedFlow, RunnerOutcomesDecideBetweenProfileWarningAndFallback) {
     struct Case {
         std::string name;

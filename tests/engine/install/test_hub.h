@@ -58,6 +58,9 @@ public:
     explicit TestHub(WindowControl* window = nullptr) {
         if (const char* old = std::getenv("QVR_APP_BASE")) saved_ = old;
         ::setenv("QVR_APP_BASE", base_.path().c_str(), 1);
+        // The user's token secret stays in the run's folder, never in the real home.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_data_home_ = old;
+        ::setenv("XDG_DATA_HOME", (base_.path() / "data").c_str(), 1);
         Logger::setup_for_places({base_.path()});
         UtilService::instance().set_resource_dir(std::filesystem::path(QUELT_ASSETS_DIR).parent_path());
         app_.emplace(AppPorts{&progress, &alert, nullptr, window});
@@ -67,6 +70,8 @@ public:
         Versions::reset_instance();
         if (saved_) ::setenv("QVR_APP_BASE", saved_->c_str(), 1);
         else ::unsetenv("QVR_APP_BASE");
+        if (saved_data_home_) ::setenv("XDG_DATA_HOME", saved_data_home_->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
         util::init();
         Logger::reset_for_tests();
     }
@@ -80,6 +85,7 @@ public:
 private:
     TempDir base_;
     std::optional<std::string> saved_;
+    std::optional<std::string> saved_data_home_;
     std::optional<AppCore> app_;
 };
 

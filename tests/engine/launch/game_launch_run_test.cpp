@@ -80,6 +80,24 @@ TEST_F(GameLaunchRun, ARunningVersionIsRefusedUntilItsGameIsStopped) {
     EXPECT_FALSE(wait_end().failed());
 }
 
+// A game folder that came from another user: its account's tokens are sealed under that user's key.
+TEST_F(GameLaunchRun, AnAccountSealedForAnotherUserAsksForANewSignInAndStartsNothing) {
+    crypto::Fernet theirs(crypto::Fernet::generate_key());
+    const auto tomorrow = std::chrono::duration_cast<std::chrono::seconds>(
+        (std::chrono::system_clock::now() + 24h).time_since_epoch()).count();
+    json steve = {{"name", "Steve"},
+                  {"id", "8667ba71b85a4004af54457a9734eed7"},
+                  {"access_token", "enc::" + theirs.encrypt("eyJ.access")},
+                  {"refresh_token", "enc::" + theirs.encrypt("M.C5.refresh")},
+                  {"expires_at", tomorrow}};
+    ASSERT_TRUE(hub.app().profiles().create_profile("Steve", steve).status);
+    ASSERT_TRUE(hub.app().profiles().set_default_profile("Steve"));
+    const Result refused = play("");
+    EXPECT_FALSE(refused.status);
+    EXPECT_EQ(refused.text, hub.app().trans("profile_sign_in_again", {{"profile", "Steve"}}));
+    EXPECT_FALSE(GameRuns::instance().is_running("plain"));
+}
+
 TEST_F(GameLaunchRun, CloseOnStartWaitsForAGameThatCrashedAtOnce) {
     hub.app().config().update(json{{"close_launcher_on_game", "yes"}});
     ASSERT_TRUE(play("crash").status);

@@ -106,6 +106,7 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"profile_not_found", {"profile_key"}},
     {"profile_token_expired", {"profile"}},
     {"profile_set_as_default", {"profile"}},
+    {"profile_sign_in_again", {"profile"}},
     {"profile_updated", {"profile_key"}},
     {"resourcepack_deleted", {"name"}},
     {"resourcepack_disabled", {"name"}},
@@ -182,6 +183,8 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         expected.insert("version_key_taken");
         // ... and the warning's way to the profiles page when no profile is chosen.
         expected.insert("open_profiles");
+        // ... and an account whose stored sign-in another user or machine cannot read.
+        expected.insert("profile_sign_in_again");
         // ... and sign-in refusals told in plain words: no game, and the known XSTS codes.
         for (const char* key : {"microsoft_auth_no_game", "microsoft_auth_xerr_age", "microsoft_auth_xerr_banned",
                                 "microsoft_auth_xerr_child", "microsoft_auth_xerr_no_xbox", "microsoft_auth_xerr_region",

@@ -1,6 +1,6 @@
 #include "pages/modpacks/curseforge_import_modal.h"
 
-#include <QFileDialog>
+#include "ui/kit/file_picker.h"
 #include <QPointer>
 #include <QPushButton>
 
@@ -63,10 +63,10 @@ CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* wind
 }
 
 void CurseForgeImportModal::pick_file() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString::fromStdString(app_.trans("select_curseforge_file")), {},
-                                     QStringLiteral("CurseForge (*.zip *.json)"));
-    choose_file(path);
+    open_file_picker(this,
+                     {.title = QString::fromStdString(app_.trans("select_curseforge_file")),
+                      .name_filter = QStringLiteral("CurseForge (*.zip *.json)")},
+                     [this](const QString& path) { choose_file(path); });
 }
 
 void CurseForgeImportModal::choose_file(const QString& path) {

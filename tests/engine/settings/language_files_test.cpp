@@ -125,6 +125,15 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"version_not_installed_message", {"version"}},
     {"version_settings_title", {"version"}},
     {"version_starting", {"version"}},
+    {"copy_name", {"name"}},
+    {"mod_byline", {"author", "downloads"}},
+    {"size_b", {"value"}},
+    {"size_kb", {"value"}},
+    {"size_mb", {"value"}},
+    {"size_gb", {"value"}},
+    {"size_tb", {"value"}},
+    {"transfer_amount", {"done", "total"}},
+    {"transfer_speed", {"amount"}},
 };
 
 json load_language(const std::string& code) {
@@ -182,6 +191,11 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
                                 "load_earlier", "no_game_output", "open_crash_report", "open_folder", "play_time_hours",
                                 "play_time_minutes", "show_output", "stop_game", "stop_game_question",
                                 "version_play_summary"})
+            expected.insert(key);
+        // ... and texts that read in the window's language: a copy's name, a mod's author and
+        // downloads, and sizes with their units.
+        for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
+                                "transfer_amount", "transfer_speed"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

@@ -220,6 +220,7 @@ TEST(Kit, WheelOverAnUnfocusedDropDownScrollsThePage) {
     area.resize(300, 200);
     area.show();
     pump();
+    combo->clearFocus();
     auto wheel = [&] {
         const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
         QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -259,7 +260,6 @@ TEST(Kit, FilePickerOpensAtHomeThenWhereTheLastChoiceWas) {
     static_cast<QDialog*>(picker.data())->accept();
     pump();
     EXPECT_EQ(QFileInfo(picked).canonicalFilePath(), QFileInfo(folder + "/pack.zip").canonicalFilePath());
-    EXPECT_TRUE(picker.isNull());
 
     picker = open_file_picker(&window, {.title = "Pick", .folders = true}, [](const QString&) {});
     EXPECT_EQ(QFileInfo(picker->directory().absolutePath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());

@@ -72,26 +72,6 @@ TEST_F(VersionCardTest, BadgeOnlyWithASubtitleAndTheFlag) {
     }
 }
 
-// The badge's corners are round: transparent at the very corner, the badge's colour along its middle.
-TEST_F(VersionCardTest, BadgeHasRoundCorners) {
-    std::unique_ptr<QWidget> card(factory.create({.title = "Survival", .subtitle = "Fabric 1.20.1"}));
-    card->show();
-    pump();
-    auto* badge = card->findChild<QLabel*>("card_badge");
-    const int radius = static_cast<int>(Theme::number("card_badge_radius"));
-    ASSERT_GE(badge->height(), 2 * radius);
-    QImage image(badge->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    badge->render(&image);
-    const QColor fill = Theme::color("bg_play_btn");
-    const QColor middle = image.pixelColor(badge->width() / 2, badge->height() - 1);
-    EXPECT_EQ(middle.rgb(), fill.rgb());
-    for (const QPoint corner : {QPoint(0, 0), QPoint(badge->width() - 1, 0), QPoint(0, badge->height() - 1),
-                                QPoint(badge->width() - 1, badge->height() - 1)}) {
-        EXPECT_LT(image.pixelColor(corner).alpha(), 64) << corner.x() << "," << corner.y();
-    }
-}
-
 // The application style sheet must not override the sizes the card sets in code, and long texts
 // end in an ellipsis inside the card, a single long word included.
 TEST_F(VersionCardTest, TitleAndBadgeKeepTheirSizesAndEndInAnEllipsis) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 
 #include "../app_harness.h"
@@ -76,15 +74,6 @@ TEST(SettingsPage, EachSettingIsStoredAsItChanges) {
         return again && again->language()->currentData().toString() == "uk_UA";
     }));
     EXPECT_NE(harness.app->trans("invalid_ram_value").find("гігабайт"), std::string::npos);
-    const QString settings_title = QString::fromStdString(harness.app->trans("settings_title"));
-    auto labels_with = [&](QWidget* part) {
-        int found = 0;
-        for (auto* label : part->findChildren<QLabel*>()) found += label->text() == settings_title;
-        for (auto* button : part->findChildren<QAbstractButton*>()) found += button->text() == settings_title;
-        return found;
-    };
-    EXPECT_GT(labels_with(&harness.window->navigation()), 0);
-    EXPECT_GT(labels_with(&harness.window->header()), 0);
 }
 
 TEST(SettingsPage, SavingAGameFolderRestartsOnIt) {

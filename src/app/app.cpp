@@ -5,9 +5,12 @@
 #include <atomic>
 
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "app/startup_rules.h"
+#include "app/window_place.h"
 #include "engine/auth/auth.h"
 #include "engine/settings/config.h"
+#include "engine/settings/translator.h"
 #include "base/log/logger.h"
 #include "ui/background_work.h"
 #include "ui/gui_thread.h"
@@ -43,6 +46,11 @@ App::App(MainWindow& page, StartMode mode) : page_(page), mode_(mode) {
         if (App::instance() == this) show_game_end(*this, end, &page_);
     });
     build();
+    // The settings of whichever run is live when the window closes, a restart's included.
+    keep_window_place(&page_, {WINDOW_WIDTH, WINDOW_HEIGHT}, [] {
+        auto* core = AppCore::instance();
+        return core ? &core->config() : nullptr;
+    });
 }
 
 App::~App() {
@@ -82,6 +90,8 @@ void App::build() {
         .install_session = &page_.install_session(),
         .window = this,
     });
+    // Each run reads the language again: Qt's file pickers and standard buttons follow it too.
+    follow_language_in_qt(core_->config().get_text("lang", DEFAULT_LANG));
     // Set before the first page, so the home page asks no server for its pack list.
     core_->set_offline(mode_ == StartMode::Offline);
     core_->auth().set_prompts(std::make_shared<WindowSignInPrompts>(core_->texts(), page_.alert(), &page_));

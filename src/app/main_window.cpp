@@ -28,7 +28,7 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
         setWindowIcon(QIcon(QString::fromStdString(logo->string())));
     }
     if (auto bg = UtilService::instance().get_background_path()) background_.load(QString::fromStdString(bg->string()));
-    fit_and_centre(this, {WINDOW_WIDTH, WINDOW_HEIGHT});
+    place_window(this, {WINDOW_WIDTH, WINDOW_HEIGHT});
 
     ShellContext context{
         .texts = &texts_,

@@ -163,6 +163,32 @@ TEST_F(AlertTest, ModalDialogsDimTheWindowWhileTheyAreUp) {
     ASSERT_TRUE(pump_until([&] { return shade() == nullptr; }));
 }
 
+// A warning over an open dialog takes the keyboard: Escape closes it alone, and the dialog below
+// has its focus back. A notice raised meanwhile stays above the dimming.
+TEST_F(AlertTest, EscapeClosesAWarningOverADialogAndFocusGoesBack) {
+    alert.show_confirm("Title", "Go on?", [](bool) {});
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 1; }));
+    auto* confirm = qobject_cast<QDialog*>(shown[0].data());
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == confirm->findChild<QPushButton*>("confirm_no"); }));
+    alert.show_alert("Careful", true);
+    alert.show_alert("Saved");
+    ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }));
+    QPointer<QWidget> warning = shown[1];
+    ASSERT_TRUE(pump_until([&] { return warning->isAncestorOf(QApplication::focusWidget()); }));
+    pump();
+    auto* notice = shown[2].data();
+    const auto stacked = window.children();
+    for (auto* shade : window.findChildren<QWidget*>("dim_overlay")) {
+        EXPECT_GT(stacked.indexOf(notice), stacked.indexOf(shade));
+    }
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &escape);
+    ASSERT_TRUE(pump_until([&] { return !warning || !warning->isVisible(); }));
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == confirm->findChild<QPushButton*>("confirm_no"); }));
+}
+
 TEST_F(AlertTest, NoticesStackWithoutCoveringEachOther) {
     int floor = 70;
     alert.set_floor([&] { return floor; });

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScreen>
 #include <cstdlib>
 
 #include "app/process_entry.h"
 #include "app/startup_rules.h"
 #include "app_harness.h"
 #include "engine/settings/config.h"
+#include "app/window_place.h"
 #include "engine/settings/profiles.h"
 #include "pages/home_page.h"
 
@@ -157,6 +159,41 @@ TEST(AppRun, StartsAgainOnTheFilesItsFirstRunWrote) {
         harness.app.reset();
         harness.window.reset();
     }
+}
+
+// The window can be resized, opens where the player closed it, and comes back onto a screen from
+// a place that is on none.
+TEST(AppRun, WindowOpensWhereItWasClosedAndAlwaysOnAScreen) {
+    AppHarness harness(json{{"show_queltcraft_versions", "no"}});
+    harness.start();
+    const auto config_file = harness.base.path() / "minecraft" / "config.json";
+    auto place_of = [](const QWidget& window) { return QRect(window.pos(), window.size()); };
+    const QRect area = harness.window->screen()->availableGeometry();
+    EXPECT_LT(harness.window->minimumWidth(), harness.window->maximumWidth());
+    EXPECT_LE(harness.window->minimumWidth(), 1024);
+    EXPECT_LE(harness.window->minimumHeight(), 600);
+    const QSize smaller = harness.window->minimumSize().expandedTo(area.size() - QSize(40, 40)).boundedTo(area.size());
+    harness.window->resize(smaller);
+    harness.window->move(area.topLeft() + QPoint(area.width() - smaller.width(), 0));
+    pump();
+    const QRect left = place_of(*harness.window);
+    harness.window->close();
+    const json stored = json::parse(test::read_text(config_file))[WINDOW_PLACE_KEY];
+    EXPECT_EQ(window_rect_from_json(stored), left) << stored.dump();
+    harness.app.reset();
+    harness.window.reset();
+
+    harness.start();
+    EXPECT_EQ(place_of(*harness.window), left);
+    harness.window->close();
+    harness.app.reset();
+    harness.window.reset();
+
+    json settings = json::parse(test::read_text(config_file));
+    settings[WINDOW_PLACE_KEY] = window_place_to_json(QRect(area.right() + 5000, 0, 900, 500), false);
+    test::write_text(config_file, settings.dump());
+    harness.start();
+    EXPECT_TRUE(area.contains(place_of(*harness.window))) << harness.window->x() << "," << harness.window->y();
 }
 
 TEST(AppRun, UpdateCheckRunsTwoSecondsAfterStartWhenAllowed) {

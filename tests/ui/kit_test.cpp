@@ -2,15 +2,26 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QTextDocument>
 
+#include "ui/kit/el_button.h"
+#include "ui/kit/file_picker.h"
 #include "ui/kit/floating_action.h"
 #include "ui/kit/form_dialog.h"
 #include "ui/kit/form_field.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_with_tooltip.h"
+#include "support/temp_dir.h"
 #include "ui_test_app.h"
 
 namespace quelt {
@@ -172,6 +183,87 @@ TEST(Kit, FormDialogSubmitsEveryKnownFieldInOrder) {
     EXPECT_EQ((*submitted)[1], (std::pair<QString, QVariant>{"kind", "microsoft"}));
     EXPECT_EQ((*submitted)[2], (std::pair<QString, QVariant>{"default", true}));
     EXPECT_TRUE(closed);
+}
+
+// A text field, a drop-down and a button side by side in a row stand equally high.
+TEST(Kit, FieldDropDownAndButtonInARowShareOneHeight) {
+    ui_app();
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    FormField fields;
+    layout->addWidget(fields.create("textfield", "Name", "a", {}, {}));
+    layout->addWidget(fields.create("dropdown", "Kind", "x", {}, {.options = {QString("x"), QString("y")}}));
+    layout->addWidget(ElButton::create({.text = QStringLiteral("Browse")}), 0, Qt::AlignBottom);
+    layout->addWidget(make_text_field("", {.hint_text = QStringLiteral("Search")}), 0, Qt::AlignBottom);
+    row.show();
+    pump();
+    const auto edits = row.findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 2);
+    const int height = row.findChild<QComboBox*>()->height();
+    EXPECT_EQ(height, static_cast<int>(Theme::number("control_height")));
+    for (QLineEdit* edit : edits) EXPECT_EQ(edit->height(), height);
+    EXPECT_EQ(row.findChild<QPushButton*>()->height(), height);
+}
+
+// The wheel over a closed drop-down without focus scrolls the page and keeps the choice; once the
+// drop-down has focus the wheel changes it.
+TEST(Kit, WheelOverAnUnfocusedDropDownScrollsThePage) {
+    ui_app();
+    QScrollArea area;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* combo = new QComboBox;
+    combo->addItems({"one", "two", "three"});
+    column->addWidget(combo);
+    column->addSpacing(2000);
+    area.setWidget(page);
+    area.resize(300, 200);
+    area.show();
+    pump();
+    combo->clearFocus();
+    auto wheel = [&] {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &event);
+    };
+    wheel();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+    area.verticalScrollBar()->setValue(0);
+    area.activateWindow();
+    pump();
+    combo->setFocus();
+    if (combo->hasFocus()) {
+        wheel();
+        EXPECT_EQ(combo->currentIndex(), 1);
+    }
+}
+
+// A picker opens in the home folder, not the process's working folder, and next time in the
+// folder last chosen; it is Qt's own, so the launcher's style and language reach it.
+TEST(Kit, FilePickerOpensAtHomeThenWhereTheLastChoiceWas) {
+    ui_app();
+    QWidget window;
+    window.show();
+    test::TempDir dir;
+    test::write_text(dir.path() / "pack.zip", "zip");
+    const QString folder = QString::fromStdString(dir.path().string());
+    EXPECT_EQ(file_picker_start_dir(QStringLiteral("/no/such/folder")), QDir::homePath());
+
+    QString picked;
+    QPointer<QFileDialog> picker = open_file_picker(&window, {.title = "Pick"}, [&](const QString& path) { picked = path; });
+    EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(QDir(picker->directory()).absolutePath(), QDir::homePath());
+    EXPECT_TRUE(picker->isModal());
+    picker->selectFile(folder + "/pack.zip");
+    static_cast<QDialog*>(picker.data())->accept();
+    pump();
+    EXPECT_EQ(QFileInfo(picked).canonicalFilePath(), QFileInfo(folder + "/pack.zip").canonicalFilePath());
+
+    picker = open_file_picker(&window, {.title = "Pick", .folders = true}, [](const QString&) {});
+    EXPECT_EQ(QFileInfo(picker->directory().absolutePath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+    picker->reject();
 }
 
 }  // namespace

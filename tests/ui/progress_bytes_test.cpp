@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/lang_texts.h"
 #include "ui/shell/progress_overlay.h"
 #include "ui_test_app.h"
 
@@ -12,7 +13,7 @@ using test::pump;
 // counts do not move the bar meanwhile, and the next step or the end takes the line away.
 TEST(ProgressBytes, TheBarFollowsTheDataAndASecondLineTellsAmountAndSpeed) {
     test::ui_app();
-    test::KeyTexts texts;
+    const test::LangTexts texts("en_US");
     QWidget window;
     window.resize(1280, 720);
     window.show();

@@ -38,7 +38,9 @@ TEST(Theme, IconButtonHoverUsesTwiceTheHoverOpacity) {
 
 TEST(Theme, DefaultSetsFollowTheTables) {
     const auto field = Defaults::textfield();
-    EXPECT_EQ(property_number(field, "height", 0), 56);
+    // Fields and drop-downs share the control height, so they line up beside each other.
+    EXPECT_EQ(property_number(field, "height", 0), Theme::number("control_height"));
+    EXPECT_EQ(property_number(Defaults::dropdown(), "height", 0), Theme::number("control_height"));
     EXPECT_TRUE(property_flag(field, "filled", false));
     EXPECT_EQ(std::get<Padding>(field.at("content_padding")), Padding::symmetric(12, 12));
     EXPECT_EQ(std::get<Padding>(Defaults::alertdialog().at("content_padding")), Padding::all(24));

@@ -199,6 +199,38 @@ TEST(WindowPlacement, TheWindowShrinksToTheFreeAreaOnlyWhereItMust) {
     EXPECT_EQ(fitted_size({1280, 720}, {}), QSize(1280, 720));
 }
 
+TEST(WindowPlacement, AStoredPlaceIsKeptWhileItsTopEdgeIsOnAScreen) {
+    const QList<QRect> areas = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1024, 600)};
+    const QRect primary = areas[0];
+    const QSize design(1280, 720);
+    const QSize minimum(960, 540);
+    const QRect centred(320, 160, 1280, 720);
+    struct Case {
+        std::optional<QRect> stored;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, centred},
+        {QRect(100, 50, 1000, 600), QRect(100, 50, 1000, 600)},
+        // On the second screen, cut to its size.
+        {QRect(2000, 10, 1280, 720), QRect(1920, 0, 1024, 600)},
+        // Below the minimum: grown to it.
+        {QRect(100, 50, 300, 200), QRect(100, 50, 960, 540)},
+        // Hanging over the right edge: moved back whole.
+        {QRect(1800, 100, 1000, 600), QRect(920, 100, 1000, 600)},
+        // Off every screen, or only its bottom on one: centred on the primary screen.
+        {QRect(-5000, -5000, 1000, 600), centred},
+        {QRect(100, -590, 1000, 600), centred},
+        {QRect(0, 0, 0, 0), centred},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placed_geometry(c.stored, design, minimum, areas, primary), c.expected)
+            << (c.stored ? c.stored->x() : -1) << "," << (c.stored ? c.stored->y() : -1);
+    }
+    EXPECT_EQ(placed_geometry(std::nullopt, design, minimum, {QRect(0, 0, 1024, 600)}, QRect(0, 0, 1024, 600)),
+              QRect(0, 0, 1024, 600));
+}
+
 TEST(FooterCentre, ModeFollowsWhatWasGiven) {
     struct Case {
         FooterParams params;

@@ -71,10 +71,10 @@ std::vector<ModEntry> scan_mods(const stdfs::path& mods_dir, ModMetadataCache& c
     return all;
 }
 
-std::string size_text(std::uintmax_t bytes) {
+std::string size_text(std::uintmax_t bytes, const TextLookup& texts) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(bytes) / 1048576.0);
+    return texts.trans("size_mb", {{"value", buffer}});
 }
 
 std::string shorten(const std::string& text, std::size_t limit) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text/json_text.h"
+#include "base/text_lookup.h"
 #include "engine/mods/metadata_cache.h"
 
 namespace quelt {
@@ -38,7 +39,7 @@ inline constexpr const char* DISABLED_SUFFIX = ".disabled";
 bool has_file_suffix(const std::string& name, const std::string& suffix);
 
 // "1.5 MB": bytes / 1048576 with one decimal.
-std::string size_text(std::uintmax_t bytes);
+std::string size_text(std::uintmax_t bytes, const TextLookup& texts);
 // The first `limit` characters (not bytes) of `text`, with "..." when it was longer.
 std::string shorten(const std::string& text, std::size_t limit);
 

@@ -33,8 +33,8 @@ std::string grouped_number(std::int64_t value) {
     return digits;
 }
 
-std::string hit_byline(const ModrinthHit& hit) {
-    return "by " + hit.author + " \u2022 " + grouped_number(hit.downloads) + " downloads";
+std::string hit_byline(const ModrinthHit& hit, const TextLookup& texts) {
+    return texts.trans("mod_byline", {{"author", hit.author}, {"downloads", grouped_number(hit.downloads)}});
 }
 
 bool hit_installed(const ModrinthHit& hit, const std::vector<ModEntry>& installed) {

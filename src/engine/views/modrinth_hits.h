@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text/json_text.h"
+#include "base/text_lookup.h"
 #include "engine/mods/mod_list.h"
 
 namespace quelt {
@@ -24,7 +25,7 @@ struct ModrinthHit {
 std::vector<ModrinthHit> read_hits(const json& answer);
 
 // "by Ann • 1,234,567 downloads"
-std::string hit_byline(const ModrinthHit& hit);
+std::string hit_byline(const ModrinthHit& hit, const TextLookup& texts);
 // 1234567 -> "1,234,567"
 std::string grouped_number(std::int64_t value);
 

@@ -4,9 +4,9 @@
 
 namespace quelt {
 
-std::string format_bytes(std::uint64_t bytes) {
-    static constexpr const char* UNITS[] = {"KB", "MB", "GB", "TB"};
-    if (bytes < 1024) return std::to_string(bytes) + " B";
+std::string format_bytes(std::uint64_t bytes, const TextLookup& texts) {
+    static constexpr const char* UNITS[] = {"size_kb", "size_mb", "size_gb", "size_tb"};
+    if (bytes < 1024) return texts.trans("size_b", {{"value", std::to_string(bytes)}});
     double value = static_cast<double>(bytes) / 1024.0;
     int unit = 0;
     while (value >= 1024.0 && unit < 3) {
@@ -14,15 +14,17 @@ std::string format_bytes(std::uint64_t bytes) {
         ++unit;
     }
     char text[32];
-    std::snprintf(text, sizeof text, unit >= 2 ? "%.2f %s" : "%.1f %s", value, UNITS[unit]);
-    return text;
+    std::snprintf(text, sizeof text, unit >= 2 ? "%.2f" : "%.1f", value);
+    return texts.trans(UNITS[unit], {{"value", text}});
 }
 
-std::string transfer_text(std::uint64_t done, std::uint64_t total, double bytes_per_second) {
+std::string transfer_text(std::uint64_t done, std::uint64_t total, double bytes_per_second, const TextLookup& texts) {
     // Retried files count twice in what arrived; the amount never reads more than the whole.
-    std::string text = format_bytes(done < total ? done : total) + " of " + format_bytes(total);
+    std::string text = texts.trans("transfer_amount", {{"done", format_bytes(done < total ? done : total, texts)},
+                                                       {"total", format_bytes(total, texts)}});
     if (bytes_per_second > 0) {
-        text += " \u00b7 " + format_bytes(static_cast<std::uint64_t>(bytes_per_second)) + "/s";
+        text += " \u00b7 " + texts.trans("transfer_speed",
+                                         {{"amount", format_bytes(static_cast<std::uint64_t>(bytes_per_second), texts)}});
     }
     return text;
 }

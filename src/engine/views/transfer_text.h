@@ -6,13 +6,15 @@
 #include <string>
 #include <utility>
 
+#include "base/text_lookup.h"
+
 namespace quelt {
 
-// "512 B", "3.4 KB", "12.3 MB", "1.50 GB" (units of 1024).
-std::string format_bytes(std::uint64_t bytes);
+// "512 B", "3.4 KB", "12.3 MB", "1.50 GB" (units of 1024), the unit in the player's language.
+std::string format_bytes(std::uint64_t bytes, const TextLookup& texts);
 
 // "12.3 MB of 45.6 MB · 3.2 MB/s"; without a speed (none measured yet) the amount alone.
-std::string transfer_text(std::uint64_t done, std::uint64_t total, double bytes_per_second);
+std::string transfer_text(std::uint64_t done, std::uint64_t total, double bytes_per_second, const TextLookup& texts);
 
 class TransferRate {
 public:

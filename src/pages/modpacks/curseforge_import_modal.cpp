@@ -1,5 +1,6 @@
 #include "pages/modpacks/curseforge_import_modal.h"
 
+#include "ui/kit/file_picker.h"
 #include <QPointer>
 #include <QPushButton>
 
@@ -63,11 +64,10 @@ CurseForgeImportModal::CurseForgeImportModal(PageContext& context, QWidget* wind
 }
 
 void CurseForgeImportModal::pick_file() {
-    pick_path(this,
-              {.title = QString::fromStdString(app_.trans("select_curseforge_file")),
-               .mode = PickMode::OpenFile,
-               .filter = QStringLiteral("CurseForge (*.zip *.json)")},
-              [this](const QString& path) { choose_file(path); });
+    open_file_picker(this,
+                     {.title = QString::fromStdString(app_.trans("select_curseforge_file")),
+                      .name_filter = QStringLiteral("CurseForge (*.zip *.json)")},
+                     [this](const QString& path) { choose_file(path); });
 }
 
 void CurseForgeImportModal::choose_file(const QString& path) {

@@ -7,6 +7,7 @@
 
 #include "base/log/logger.h"
 #include "engine/mods/mod_folders.h"
+#include "engine/session/app_core.h"
 #include "ui/background_work.h"
 #include "ui/icons.h"
 #include "ui/kit/scroll_column.h"
@@ -125,7 +126,7 @@ QFrame* make_mod_card(PageContext& app, const ModEntry& entry, bool has_backup,
         description->setObjectName(QStringLiteral("mod_description"));
         left->addWidget(description);
     }
-    left->addWidget(role_label(q(entry.filename + " \u2022 " + size_text(entry.size)), "disabled"));
+    left->addWidget(role_label(q(entry.filename + " \u2022 " + size_text(entry.size, app.core().texts())), "disabled"));
 
     auto* buttons = new QHBoxLayout;
     if (entry.update_available)
@@ -153,7 +154,7 @@ QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack,
     title_row->addStretch();
     left->addLayout(title_row);
     const std::string kind = pack.folder ? "\U0001F4C1 \u041F\u0430\u043F\u043A\u0430" : "\U0001F4E6 ZIP";
-    left->addWidget(role_label(q(kind + " \u2022 " + size_text(pack.size)), "disabled"));
+    left->addWidget(role_label(q(kind + " \u2022 " + size_text(pack.size, app.core().texts())), "disabled"));
 
     auto* buttons = new QHBoxLayout;
     if (pack.enabled) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "engine/mods/mod_list.h"
+#include "engine/session/app_core.h"
 #include "pages/mods/mod_cards.h"
 #include "ui/card/card_picture.h"
 #include "ui/icons.h"
@@ -49,7 +50,7 @@ QWidget* make_result_card(PageContext& app, const ModrinthHit& hit, bool install
     auto* title = theme_label(q(hit.title), "text_color", "text_size_medium", 600);
     title->setObjectName(QStringLiteral("result_title"));
     text->addWidget(title);
-    text->addWidget(theme_label(q(hit_byline(hit)), "text_secondary", "text_size_xs"));
+    text->addWidget(theme_label(q(hit_byline(hit, app.core().texts())), "text_secondary", "text_size_xs"));
     if (!hit.description.empty()) {
         auto* description = theme_label(q(shorten(hit.description, 150)), "text_tertiary", "text_size_xs");
         description->setWordWrap(true);

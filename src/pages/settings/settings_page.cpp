@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "engine/views/launcher_settings_rules.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
+#include "ui/kit/file_picker.h"
 #include "ui/kit/form_section.h"
 #include "ui/kit/settings_fields.h"
 #include "ui/kit/switch_action.h"
@@ -89,13 +89,11 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent) : QWidget(pare
     auto* browse = ElButton::create({.icon = QStringLiteral("folder_open"),
                                      .on_click =
                                          [this] {
-                                             auto* picker = new QFileDialog(this, q(app_.trans("select_directory")));
-                                             picker->setAttribute(Qt::WA_DeleteOnClose);
-                                             picker->setFileMode(QFileDialog::Directory);
-                                             picker->setOption(QFileDialog::ShowDirsOnly);
-                                             connect(picker, &QFileDialog::fileSelected, this,
-                                                     [this](const QString& folder) { on_game_dir_pick_result(folder); });
-                                             picker->open();
+                                             open_file_picker(this,
+                                                              {.title = q(app_.trans("select_directory")),
+                                                               .folders = true,
+                                                               .start_dir = game_dir_->value()},
+                                                              [this](const QString& folder) { on_game_dir_pick_result(folder); });
                                          },
                                      .text = q(app_.trans("browse_directory"))});
     browse->setObjectName(QStringLiteral("browse_directory"));
@@ -171,6 +169,23 @@ void SettingsPage::store(const std::string& key, const std::optional<std::string
 
 void SettingsPage::on_language_change() {
     store("lang", language_->currentData().toString().toStdString());
+    // The whole window changes language at once: once the choice is in the file the run is built
+    // again in it and comes back here, so header, side bar and page never disagree.
+    PageContext* context = &app_;
+    QPointer<QWidget> window = this->window();
+    connect(
+        this, &SettingsPage::stored, this,
+        [window, context] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [window, context] {
+                    if (!window) return;
+                    context->restart();
+                    context->open_page({PageId::Settings});
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
 }
 
 void SettingsPage::on_default_ram_change(bool maximum) {

@@ -48,11 +48,11 @@ FileImportModal::FileImportModal(PageContext& context, FileImportKind kind, QWid
     layout->addWidget(name_);
     auto* picks = new QHBoxLayout;
     for (const auto& choice : kind_.picks) {
-        PathPick pick = choice.pick;
+        FilePickerOptions pick = choice.pick;
         pick.title = q(app_.trans(choice.text_key));
         auto* button = ElButton::create(
             {.icon = choice.icon,
-             .on_click = [this, pick] { pick_path(this, pick, [this](const QString& path) { choose_source(path); }); },
+             .on_click = [this, pick] { open_file_picker(this, pick, [this](const QString& path) { choose_source(path); }); },
              .text = pick.title},
             area);
         button->setObjectName(choice.object_name);

@@ -24,7 +24,7 @@ struct FileImportKind {
         QString object_name;
         std::string text_key;
         QString icon;
-        PathPick pick;  // its title is the button's text
+        FilePickerOptions pick;  // its title is the button's text
     };
     QString object_name;
     std::string title_key;

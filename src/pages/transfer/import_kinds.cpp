@@ -1,6 +1,5 @@
 #include "pages/transfer/import_kinds.h"
 
-#include <QDir>
 
 #include "base/text/text.h"
 #include "engine/launch/version_actions.h"
@@ -18,9 +17,9 @@ FileImportKind instance_import_kind() {
         .object_name = QStringLiteral("instance_import_modal"),
         .title_key = "import_instance_title",
         .picks = {{QStringLiteral("instance_pick_folder"), "instance_choose_folder", QStringLiteral("folder"),
-                   {.mode = PickMode::Folder, .start = QDir::homePath()}},
+                   {.folders = true}},
                   {QStringLiteral("instance_pick_zip"), "instance_choose_zip", QStringLiteral("upload_file"),
-                   {.mode = PickMode::OpenFile, .filter = QStringLiteral("Instance (*.zip)"), .start = QDir::homePath()}}},
+                   {.name_filter = QStringLiteral("Instance (*.zip)")}}},
         .missing_key = "instance_source_missing",
         .invalid_key = "instance_invalid",
         .started_key = "instance_import_started",
@@ -37,7 +36,7 @@ FileImportKind mrpack_import_kind() {
         .object_name = QStringLiteral("mrpack_import_modal"),
         .title_key = "mrpack_import_title",
         .picks = {{QStringLiteral("mrpack_pick"), "select_mrpack_file", QStringLiteral("upload_file"),
-                   {.mode = PickMode::OpenFile, .filter = QStringLiteral("Modrinth (*.mrpack)"), .start = QDir::homePath()}}},
+                   {.name_filter = QStringLiteral("Modrinth (*.mrpack)")}}},
         .missing_key = "mrpack_source_missing",
         .invalid_key = "mrpack_invalid",
         .started_key = "mrpack_import_started",

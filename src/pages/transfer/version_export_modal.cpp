@@ -77,13 +77,15 @@ VersionExportModal::VersionExportModal(PageContext& context, Version record, QWi
         {.icon = QStringLiteral("folder"),
          .on_click =
              [this] {
-                 pick_path(this,
-                           {.title = q(app_.trans("export_choose_file")),
-                            .mode = PickMode::SaveFile,
-                            .filter = QStringLiteral("Modrinth (*.mrpack)"),
-                            .start = target_,
-                            .default_suffix = QStringLiteral("mrpack")},
-                           [this](const QString& path) { choose_target(path); });
+                 const QFileInfo proposed(target_);
+                 open_file_picker(this,
+                                  {.title = q(app_.trans("export_choose_file")),
+                                   .name_filter = QStringLiteral("Modrinth (*.mrpack)"),
+                                   .start_dir = proposed.absolutePath(),
+                                   .save = true,
+                                   .proposed_name = proposed.fileName(),
+                                   .default_suffix = QStringLiteral("mrpack")},
+                                  [this](const QString& path) { choose_target(path); });
              },
          .text = q(app_.trans("export_choose_file"))},
         area);

@@ -1,7 +1,7 @@
 #include "pages/version_settings/version_settings_page.h"
 
 #include <QComboBox>
-#include <QFileDialog>
+#include "ui/kit/file_picker.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -114,15 +114,12 @@ QWidget* VersionSettingsPage::build_body() {
     picture_button_ = ElButton::create({.icon = QStringLiteral("image"),
                                         .on_click =
                                             [this] {
-                                                auto* picker = new QFileDialog(this, q(app_.trans("select_icon")));
-                                                picker->setAttribute(Qt::WA_DeleteOnClose);
-                                                picker->setFileMode(QFileDialog::ExistingFile);
-                                                picker->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
-                                                connect(picker, &QFileDialog::fileSelected, this,
-                                                        [this](const QString& file) { on_file_picker_result(file); });
-                                                connect(picker, &QFileDialog::rejected, this,
-                                                        [this] { on_file_picker_result(std::nullopt); });
-                                                picker->open();
+                                                open_file_picker(
+                                                    this,
+                                                    {.title = q(app_.trans("select_icon")),
+                                                     .name_filter = QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.bmp")},
+                                                    [this](const QString& file) { on_file_picker_result(file); },
+                                                    [this] { on_file_picker_result(std::nullopt); });
                                             },
                                         .text = q(app_.trans("select_icon"))});
     picture_button_->setObjectName(QStringLiteral("picture_button"));

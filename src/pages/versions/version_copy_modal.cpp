@@ -34,7 +34,7 @@ VersionCopyModal::VersionCopyModal(PageContext& context, Version source, QWidget
       page_(page) {
     setObjectName(QStringLiteral("version_copy_modal"));
     QVBoxLayout* column = this->column();
-    version_name_ = make_text_field(QString::fromStdString(source_version_.name + " (Copy)"),
+    version_name_ = make_text_field(QString::fromStdString(app_.trans("copy_name", {{"name", source_version_.name}})),
                                     {.label = QString::fromStdString(app_.trans("enter_name"))}, this);
     version_name_->setObjectName(QStringLiteral("version_name"));
     column->addWidget(version_name_);

@@ -51,9 +51,13 @@ QWidget* make_badge(const QString& text, QWidget* parent) {
     const int pad_v = static_cast<int>(Theme::number("card_badge_padding_v"));
     // The padding belongs to the label's box, so the text is cut inside it.
     badge->setContentsMargins(pad_h, pad_v, pad_h, pad_v);
+    // The style engine draws square corners on a box lower or narrower than two radii, and a
+    // small badge text with its padding is lower than that.
+    const int radius = static_cast<int>(Theme::number("card_badge_radius"));
+    badge->setMinimumSize(2 * radius, 2 * radius);
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
                              .arg(css(Theme::color("text_color")), css(Theme::color("bg_play_btn")))
-                             .arg(Theme::number("card_badge_radius")));
+                             .arg(radius));
     row->addWidget(badge, 0, Qt::AlignCenter);
     return holder;
 }

@@ -20,16 +20,21 @@ QPushButton* ElButton::create(const ElButtonOptions& options, QWidget* parent) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4;"
                        " border-radius: %5px; padding: %6px %7px; font-weight: 500; }"
-                       "QPushButton:disabled { color: %8; }")
+                       "QPushButton:disabled { color: %8; }"
+                       "QPushButton:focus { border: %9px solid %10; }")
             .arg(css(background), css(text_color))
             .arg(property_number(set, "border_width", 1))
             .arg(css(property_color(set, "border_color")))
             .arg(property_number(set, "border_radius", 8))
             .arg(padding.top)
             .arg(padding.left)
-            .arg(css(Theme::color("text_disabled"))));
+            .arg(css(Theme::color("text_disabled")))
+            .arg(Theme::number("focus_ring_width"))
+            .arg(css(Theme::color("primary"))));
     if (options.width) button->setFixedWidth(*options.width);
-    if (options.height) button->setFixedHeight(*options.height);
+    // A button beside a field or drop-down is as tall as they are unless the caller says otherwise.
+    button->setFixedHeight(options.height ? static_cast<int>(*options.height)
+                                          : static_cast<int>(Theme::number("control_height")));
     if (options.expand) button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (options.disabled) button->setEnabled(!*options.disabled);
     button->setVisible(options.visible);

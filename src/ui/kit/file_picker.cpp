@@ -1,35 +1,59 @@
 #include "ui/kit/file_picker.h"
 
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+
+#include "ui/kit/rounded_dialog.h"
 
 namespace quelt {
 
-void pick_path(QWidget* parent, const PathPick& pick, std::function<void(const QString&)> on_chosen) {
-    auto* picker = new QFileDialog(parent, pick.title, pick.start);
+namespace {
+
+QString& last_dir() {
+    static QString dir;
+    return dir;
+}
+
+bool is_dir(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+}  // namespace
+
+QString file_picker_start_dir(const QString& wanted) {
+    if (is_dir(wanted)) return QDir(wanted).absolutePath();
+    if (is_dir(last_dir())) return last_dir();
+    return QDir::homePath();
+}
+
+QFileDialog* open_file_picker(QWidget* parent, const FilePickerOptions& options,
+                              std::function<void(const QString&)> on_pick, std::function<void()> on_cancel) {
+    auto* picker = new QFileDialog(parent, options.title, file_picker_start_dir(options.start_dir));
+    picker->setObjectName(QStringLiteral("file_picker"));
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    switch (pick.mode) {
-        case PickMode::OpenFile:
-            picker->setFileMode(QFileDialog::ExistingFile);
-            break;
-        case PickMode::Folder:
-            picker->setFileMode(QFileDialog::Directory);
-            picker->setOption(QFileDialog::ShowDirsOnly);
-            break;
-        case PickMode::SaveFile:
-            picker->setAcceptMode(QFileDialog::AcceptSave);
-            picker->setFileMode(QFileDialog::AnyFile);
-            // The caller asks before it replaces a file, whether it was picked here or proposed.
-            picker->setOption(QFileDialog::DontConfirmOverwrite);
-            if (!pick.start.isEmpty()) picker->selectFile(pick.start);
-            break;
+    // The system's picker would ignore the launcher's style sheet and language.
+    picker->setOption(QFileDialog::DontUseNativeDialog);
+    if (options.folders) {
+        picker->setFileMode(QFileDialog::Directory);
+        picker->setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        picker->setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!options.name_filter.isEmpty()) picker->setNameFilter(options.name_filter);
     }
-    if (!pick.filter.isEmpty()) picker->setNameFilter(pick.filter);
-    if (!pick.default_suffix.isEmpty()) picker->setDefaultSuffix(pick.default_suffix);
-    QObject::connect(picker, &QFileDialog::fileSelected, parent,
-                     [on_chosen = std::move(on_chosen)](const QString& path) {
-                         if (!path.isEmpty()) on_chosen(path);
-                     });
+    if (options.save) {
+        picker->setAcceptMode(QFileDialog::AcceptSave);
+        picker->setOption(QFileDialog::DontConfirmOverwrite);
+        if (!options.default_suffix.isEmpty()) picker->setDefaultSuffix(options.default_suffix);
+        if (!options.proposed_name.isEmpty()) picker->selectFile(options.proposed_name);
+    }
+    QObject::connect(picker, &QFileDialog::fileSelected, picker, [folders = options.folders, on_pick](const QString& path) {
+        if (path.isEmpty()) return;
+        const QFileInfo chosen(path);
+        last_dir() = folders ? chosen.absoluteFilePath() : chosen.absolutePath();
+        if (on_pick) on_pick(path);
+    });
+    if (on_cancel) QObject::connect(picker, &QFileDialog::rejected, picker, [on_cancel] { on_cancel(); });
+    dim_while_open(picker);
     picker->open();
+    return picker;
 }
 
 }  // namespace quelt

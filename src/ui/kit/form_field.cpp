@@ -71,7 +71,10 @@ QWidget* FormField::create(const QString& field_type, const QString& label, cons
                                       .width = width,
                                       .height = options.height,
                                       .border_radius = radius,
-                                      .content_padding = std::get<Padding>(styles.at("content_padding")),
+                                      // Side padding only: the field's height is the row's
+                                      // control height and the edit centres its text in it.
+                                      .content_padding = Padding::symmetric(
+                                          0, std::get<Padding>(styles.at("content_padding")).left),
                                       .input_filter = options.input_filter,
                                       .on_change = [report](const QString& t) { report(t); }};
         made = make_text_field(value.toString(), text_options, parent);
@@ -84,7 +87,7 @@ QWidget* FormField::create(const QString& field_type, const QString& label, cons
         // A value that is none of the options shows no choice: showing the first option would
         // claim a choice the form's value does not hold.
         combo->setCurrentIndex(combo->findData(value.toString()));
-        combo->setFixedHeight(40);
+        combo->setFixedHeight(static_cast<int>(property_number(Defaults::dropdown(), "height", 40)));
         combo->setStyleSheet(QStringLiteral("QComboBox { border-radius: %1px; }").arg(radius));
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                          [combo, report](int) { report(combo->currentData()); });

@@ -18,10 +18,13 @@ QToolButton* make_icon_button(const QString& icon_name, std::function<void()> on
     button->setFixedSize(size + 16, size + 16);
     set_plain_tooltip(button, options.tooltip);
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                                         "QToolButton:hover { background: %3; }")
+                                         "QToolButton:hover { background: %3; }"
+                                         "QToolButton:focus { border: %4px solid %5; }")
                               .arg(css(options.bgcolor.value_or(property_color(set, "bgcolor"))))
                               .arg(property_number(set, "border_radius", 8))
-                              .arg(css(property_color(set, "bgcolor_hovered"))));
+                              .arg(css(property_color(set, "bgcolor_hovered")))
+                              .arg(Theme::number("focus_ring_width"))
+                              .arg(css(Theme::color("primary"))));
     if (on_click) QObject::connect(button, &QToolButton::clicked, button, [cb = std::move(on_click)] { cb(); });
     return button;
 }

@@ -1,6 +1,8 @@
 #include "ui/kit/rounded_dialog.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -53,11 +55,51 @@ private:
     QPointer<QWidget> shade_;
 };
 
+// A dialog takes the keyboard when it opens, even above another dialog (a frameless window is not
+// always made active by the system), so Escape and Enter reach it; when it goes, the widget that
+// had the keyboard before gets it back instead of leaving focus nowhere.
+class FocusReturn : public QObject {
+public:
+    explicit FocusReturn(QWidget* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_) return false;
+        if (event->type() == QEvent::Show) {
+            QWidget* had = QApplication::focusWidget();
+            before_ = had && !dialog_->isAncestorOf(had) ? had : nullptr;
+            QTimer::singleShot(0, dialog_, [dialog = dialog_] {
+                if (!dialog->isVisible()) return;
+                dialog->raise();
+                dialog->activateWindow();
+                if (dialog->focusWidget()) return;
+                for (auto* child : dialog->findChildren<QWidget*>()) {
+                    if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
+                        child->setFocus(Qt::TabFocusReason);
+                        return;
+                    }
+                }
+            });
+        } else if (event->type() == QEvent::Hide && before_ && before_->isVisible()) {
+            before_->window()->activateWindow();
+            before_->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+
+private:
+    QWidget* dialog_;
+    QPointer<QWidget> before_;
+};
+
 }  // namespace
 
 QWidget* dim_window(QWidget* window) { return window ? new Shade(window) : nullptr; }
 
-void dim_while_open(QDialog* dialog) { new ShadeKeeper(dialog); }
+void dim_while_open(QDialog* dialog) {
+    new ShadeKeeper(dialog);
+    new FocusReturn(dialog);
+}
 
 RoundedDialog::RoundedDialog(QWidget* window, const QColor& background, double radius)
     : QDialog(window), background_(background), radius_(radius) {
@@ -67,6 +109,7 @@ RoundedDialog::RoundedDialog(QWidget* window, const QColor& background, double r
     setAttribute(Qt::WA_DeleteOnClose);
     // The card is painted here; a square style-sheet background would show at the corners.
     setStyleSheet(QStringLiteral("QDialog { background: transparent; border: none; }"));
+    new FocusReturn(this);
 }
 
 void RoundedDialog::paintEvent(QPaintEvent*) {

@@ -23,7 +23,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(1, 3, width() - 2, height() - 6);
-    painter.setPen(QPen(Theme::color("border_light_color"), 1));
+    // Keyboard focus shows as the same primary ring the other controls wear.
+    if (hasFocus()) painter.setPen(QPen(Theme::color("primary"), Theme::number("focus_ring_width")));
+    else painter.setPen(QPen(Theme::color("border_light_color"), 1));
     painter.setBrush(isChecked() ? track_on : track_off);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double d = height() - 4;
@@ -40,7 +42,8 @@ ToggleSwitch* SwitchAction::create(const SwitchActionOptions& options, QWidget* 
     const QColor thumb = Theme::color("text_color");
     toggle->thumb_on = thumb;
     toggle->thumb_off = thumb;
-    toggle->track_on = Theme::color("bg_primary");
+    // On is the primary colour: two dark tracks read the same at a glance.
+    toggle->track_on = Theme::color("primary");
     toggle->track_off = Theme::color("bg_pages");
     toggle->setChecked(options.value);
     set_plain_tooltip(toggle, options.tooltip_message);

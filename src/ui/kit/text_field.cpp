@@ -62,7 +62,8 @@ TextField::TextField(const QString& value, const TextFieldOptions& options, QWid
     }
     edit_->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border-color: %2; border-radius: %3px;"
-                       " padding: %4px %5px %6px %7px; font-size: %8px; }")
+                       " padding: %4px %5px %6px %7px; font-size: %8px; }"
+                       "QLineEdit:focus { border: %9px solid %10; }")
             .arg(css(options.bgcolor.value_or(property_color(defaults, "bgcolor"))),
                  css(options.border_color.value_or(property_color(defaults, "border_color"))))
             .arg(options.border_radius.value_or(property_number(defaults, "border_radius", 8)))
@@ -70,7 +71,9 @@ TextField::TextField(const QString& value, const TextFieldOptions& options, QWid
             .arg(static_cast<int>(padding_.right))
             .arg(static_cast<int>(padding_.bottom))
             .arg(static_cast<int>(padding_.left))
-            .arg(text_size));
+            .arg(text_size)
+            .arg(Theme::number("focus_ring_width"))
+            .arg(css(Theme::color("primary"))));
     if (options.width) setFixedWidth(static_cast<int>(*options.width));
     if (options.on_change) connect(edit_, &QLineEdit::textChanged, this, options.on_change);
     if (options.on_submit) {

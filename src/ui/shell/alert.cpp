@@ -1,6 +1,7 @@
 #include "ui/shell/alert.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <stdexcept>
 
 #include "ui/theme/theme.h"
@@ -28,6 +29,14 @@ void Alert::attach(QWidget* window) {
 
 bool Alert::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Resize) place_notices();
+    // A dialog's dimming is a new child of the window raised over everything: the notices
+    // go back on top of it once it is in place.
+    if (watched == window_ && event->type() == QEvent::ChildAdded && !notices_.empty()) {
+        QPointer<Alert> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->place_notices();
+        });
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -70,10 +70,14 @@ WarningDialog::WarningDialog(const TextLookup& texts, const QString& message, co
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                         " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
-                                        "QPushButton:hover { background: %2; }")
-                             .arg(css(AMBER_400), css(Theme::op(0.1, AMBER_400))));
+                                        "QPushButton:hover { background: %2; }"
+                                        "QPushButton:focus { border: %3px solid %4; }")
+                             .arg(css(AMBER_400), css(Theme::op(0.1, AMBER_400)))
+                             .arg(Theme::number("focus_ring_width"))
+                             .arg(css(Theme::color("primary"))));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(close);
+    close->setFocus();
 }
 
 ConfirmDialog::ConfirmDialog(const TextLookup& texts, const QString& title, const QString& question,

@@ -165,7 +165,7 @@ void ProgressOverlay::update_bytes(std::uint64_t done, std::uint64_t total) {
         rate_.add(now, done);
         set_bar(static_cast<double>(done), static_cast<double>(total));
         if (detail_label_) {
-            detail_label_->setText(QString::fromStdString(transfer_text(done, total, rate_.bytes_per_second())));
+            detail_label_->setText(QString::fromStdString(transfer_text(done, total, rate_.bytes_per_second(), texts_)));
             if (detail_label_->isHidden()) {
                 detail_label_->show();
                 place_sheet();  // the sheet grows by the line

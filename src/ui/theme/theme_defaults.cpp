@@ -36,7 +36,7 @@ PropertyMap text() { return {{"visible", true}}; }
 PropertyMap textfield() {
     auto map = common_styles();
     map["border_radius"] = 8.0;
-    map["height"] = n("input_height");
+    map["height"] = n("control_height");
     return map;
 }
 
@@ -44,6 +44,7 @@ PropertyMap dropdown() {
     auto map = common_styles();
     map["border_radius"] = 8.0;
     map["dense"] = true;
+    map["height"] = n("control_height");
     return map;
 }
 

@@ -1,8 +1,12 @@
 #include "ui/theme/theme.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QStringList>
+#include <QWheelEvent>
 
 // One style sheet for the whole application, so the widgets that pages make without the kit
 // still look like the launcher. Widgets of the kit add their own sheet for what callers set.
@@ -10,6 +14,36 @@ namespace quelt {
 
 namespace {
 QString col(const char* name) { return css(Theme::color(name)); }
+
+const char* const WHEEL_GUARD = "wheel_guard";
+
+// A drop-down or number box under a wheeling mouse would change its value while the player only
+// meant to scroll the page. Without focus the wheel goes to the scrolling area around it instead.
+class WheelGuard : public QObject {
+public:
+    explicit WheelGuard(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(WHEEL_GUARD)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->hasFocus()) return false;
+        if (!qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget)) return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            if (!area) continue;
+            QWheelEvent moved(area->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                              wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                              wheel->phase(), wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(area->viewport(), &moved);
+            break;
+        }
+        // Taken either way: the value stays as the player set it.
+        event->accept();
+        return true;
+    }
+};
 }  // namespace
 
 void Theme::apply_to(QApplication& application) {
@@ -17,6 +51,9 @@ void Theme::apply_to(QApplication& application) {
     font.setPixelSize(static_cast<int>(Theme::number("text_size_medium")));
     QApplication::setFont(font);
     application.setStyleSheet(style_sheet());
+    if (!application.findChild<QObject*>(QString::fromLatin1(WHEEL_GUARD), Qt::FindDirectChildrenOnly)) {
+        application.installEventFilter(new WheelGuard(&application));
+    }
 }
 
 QString Theme::style_sheet() {
@@ -43,6 +80,19 @@ QString Theme::style_sheet() {
     rules << QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                             " { border-color: %1; }")
                  .arg(css(property_color(common, "focused_border_color")));
+    // The arrow sits inside the rounded border on the field's own background, not on a button.
+    rules << QStringLiteral("QComboBox { padding-right: 28px; }");
+    rules << QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding;"
+                            " subcontrol-position: center right; width: 28px; border: none;"
+                            " background: transparent; }");
+    rules << QStringLiteral("QComboBox:focus, QCheckBox:focus { outline: none; }");
+    rules << QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
+                            " { border: %1px solid %2; }")
+                 .arg(Theme::number("focus_ring_width"))
+                 .arg(col("primary"));
+    rules << QStringLiteral("QCheckBox::indicator:focus { border: %1px solid %2; }")
+                 .arg(Theme::number("focus_ring_width"))
+                 .arg(col("primary"));
     rules << QStringLiteral("QLineEdit:disabled, QComboBox:disabled { color: %1; }")
                  .arg(col("text_disabled"));
     rules << QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2;"
@@ -70,6 +120,22 @@ QString Theme::style_sheet() {
                             " min-height: 24px; }")
                  .arg(css(Theme::op(0.4, "text_tertiary")));
     rules << QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }");
+    // Qt's own file picker: a dark list with light text, and buttons that read as buttons.
+    rules << QStringLiteral("QFileDialog QAbstractItemView { background: %1; color: %2;"
+                            " selection-background-color: %3; selection-color: %2; border: 1px solid %4; }")
+                 .arg(col("bg_list"), col("text_color"), css(Theme::op(0.35, "primary")), col("border_color"));
+    rules << QStringLiteral("QFileDialog QHeaderView::section { background: %1; color: %2; border: none;"
+                            " padding: 4px 8px; }")
+                 .arg(col("bg_card"), col("text_secondary"));
+    rules << QStringLiteral("QFileDialog QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                            " border-radius: 8px; padding: 6px 16px; min-width: 72px; font-weight: 500; }")
+                 .arg(col("primary"), col("bg_primary"), col("border_light_color"));
+    rules << QStringLiteral("QFileDialog QPushButton:disabled { background: %1; color: %2; }")
+                 .arg(css(Theme::op(0.35, "primary")), col("text_disabled"));
+    rules << QStringLiteral("QFileDialog QPushButton:focus { border: %1px solid %2; }")
+                 .arg(Theme::number("focus_ring_width"))
+                 .arg(col("primary_light"));
+    rules << QStringLiteral("QFileDialog QToolButton { background: transparent; border: none; }");
     rules << QStringLiteral("QMenu { background: %1; border: 1px solid %2; }")
                  .arg(col("bg_card"), col("border_color"));
     return rules.join('\n');

@@ -11,6 +11,7 @@
 #include "engine/mods/resource_packs.h"
 #include "support/temp_dir.h"
 #include "zip_builder.h"
+#include "support/lang_texts.h"
 
 namespace quelt {
 namespace {
@@ -187,8 +188,8 @@ TEST(ModFolders, SupportAndLoaderKeyFollowTheRecord) {
 }
 
 TEST(ModList, CardTexts) {
-    EXPECT_EQ(size_text(1572864), "1.5 MB");
-    EXPECT_EQ(size_text(0), "0.0 MB");
+    EXPECT_EQ(size_text(1572864, test::LangTexts("en_US")), "1.5 MB");
+    EXPECT_EQ(size_text(0, test::LangTexts("uk_UA")), "0.0 МБ");
     EXPECT_EQ(shorten(std::string(101, 'x'), 100), std::string(100, 'x') + "...");
     EXPECT_EQ(shorten(std::string(100, 'x'), 100), std::string(100, 'x'));
     // Characters, not bytes: a cut never splits one.

@@ -141,6 +141,15 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"mrpack_import_error", {"error"}},
     {"mrpack_import_success", {"name"}},
     {"mrpack_invalid", {"error"}},
+    {"copy_name", {"name"}},
+    {"mod_byline", {"author", "downloads"}},
+    {"size_b", {"value"}},
+    {"size_kb", {"value"}},
+    {"size_mb", {"value"}},
+    {"size_gb", {"value"}},
+    {"size_tb", {"value"}},
+    {"transfer_amount", {"done", "total"}},
+    {"transfer_speed", {"amount"}},
 };
 
 json load_language(const std::string& code) {
@@ -215,6 +224,11 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // ... and the install dialog's loader versions and the switches for snapshots and betas.
         for (const char* key : {"loader_version_recommended", "loader_version_unstable", "select_loader_version",
                                 "show_snapshots", "show_unstable_versions"})
+            expected.insert(key);
+        // ... and texts that read in the window's language: a copy's name, a mod's author and
+        // downloads, and sizes with their units.
+        for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
+                                "transfer_amount", "transfer_speed"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

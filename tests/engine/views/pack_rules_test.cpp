@@ -3,6 +3,7 @@
 #include "engine/views/modrinth_hits.h"
 #include "engine/views/pack_import_rules.h"
 #include "engine/views/result_paging.h"
+#include "support/lang_texts.h"
 
 namespace quelt {
 namespace {
@@ -77,7 +78,8 @@ TEST(ModrinthHits, DefaultsBylineAndInstalledMarks) {
                                                         {"title": "Lithium", "author": "Jelly", "downloads": 12}, 5]})"));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].title, "Unknown");
-    EXPECT_EQ(hit_byline(hits[0]), "by Unknown \u2022 1,234,567 downloads");
+    EXPECT_EQ(hit_byline(hits[0], test::LangTexts("en_US")), "by Unknown \u2022 1,234,567 downloads");
+    EXPECT_EQ(hit_byline(hits[0], test::LangTexts("uk_UA")), "Unknown \u2022 завантажень: 1,234,567");
     EXPECT_EQ(grouped_number(999), "999");
     EXPECT_EQ(grouped_number(1000), "1,000");
     ModEntry sodium{.filename = "s.jar"};

@@ -40,15 +40,13 @@ TEST(SettingsPage, EachSettingIsStoredAsItChanges) {
     EXPECT_TRUE(page->switch_for("auto_update")->isChecked());
     EXPECT_FALSE(page->switch_for("close_launcher_on_game")->isChecked());
 
-    page->language()->setCurrentIndex(page->language()->findData(QStringLiteral("uk_UA")));
     page->switch_for("auto_update")->click();
     page->switch_for("close_launcher_on_game")->click();
     page->switch_for("show_queltcraft_versions")->click();
     page->min_ram()->set_value("2");
     page->max_ram()->set_value("8");
     page->gpu_mode()->setCurrentIndex(page->gpu_mode()->findData(QStringLiteral("igpu")));
-    const json expected = {{"lang", "uk_UA"},
-                           {"auto_update", "no"},
+    const json expected = {{"auto_update", "no"},
                            {"close_launcher_on_game", "yes"},
                            {"show_queltcraft_versions", "no"},
                            {"default_min_ram_gb", 2},
@@ -65,10 +63,17 @@ TEST(SettingsPage, EachSettingIsStoredAsItChanges) {
     page->min_ram()->set_value("");
     page->max_ram()->set_value("0");
     ASSERT_TRUE(pump_until([&] { return !stored_config(game_dir).contains("default_min_ram_gb"); }));
-    // The language chosen above is in force for every text looked up from now on.
     ASSERT_TRUE(pump_until([&] { return harness.alerted(harness.app->trans("invalid_ram_value")); }));
-    EXPECT_NE(harness.app->trans("invalid_ram_value").find("гігабайт"), std::string::npos);
     EXPECT_EQ(stored_config(game_dir)["default_max_ram_gb"], 8);
+
+    // A new language is stored and the whole window follows it at once, back on this page.
+    page->language()->setCurrentIndex(page->language()->findData(QStringLiteral("uk_UA")));
+    ASSERT_TRUE(pump_until([&] { return stored_config(game_dir).value("lang", json()) == "uk_UA"; }));
+    ASSERT_TRUE(pump_until([&] {
+        auto* again = qobject_cast<SettingsPage*>(harness.window->current_page());
+        return again && again->language()->currentData().toString() == "uk_UA";
+    }));
+    EXPECT_NE(harness.app->trans("invalid_ram_value").find("гігабайт"), std::string::npos);
 }
 
 TEST(SettingsPage, SavingAGameFolderRestartsOnIt) {

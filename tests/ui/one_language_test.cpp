@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <set>
+
+#include "app_harness.h"
+#include "engine/settings/translator.h"
+
+namespace quelt {
+namespace {
+
+using test::AppHarness;
+using test::pump;
+
+// What a player reads on a widget: its text, its placeholder, its drop-down entries, its tooltip.
+std::vector<QString> visible_texts(QWidget* root) {
+    std::vector<QString> texts;
+    for (auto* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root)) continue;
+        if (!widget->toolTip().isEmpty()) texts.push_back(widget->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(widget)) texts.push_back(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts.push_back(button->text());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) texts.push_back(edit->placeholderText());
+        if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemText(i));
+        }
+    }
+    return texts;
+}
+
+// Every page of the window in one language shows no text of the other: each text that differs
+// between the two language files is looked for on every page, in both directions.
+TEST(OneLanguage, NoPageShowsATextOfTheOtherLanguage) {
+    const json catalogue = {{"Old", {{"name", "Old"}, {"client", "Fabric"}, {"version", "1.20.1"},
+                                     {"loader", "fabric-loader-0.15.11-1.20.1"}, {"path", "games/old"}}}};
+    for (const auto& [shown, other] : {std::pair{"uk_UA", "en_US"}, std::pair{"en_US", "uk_UA"}}) {
+        SCOPED_TRACE(shown);
+        const TextMap own = Translator::load(shown);
+        std::set<QString> foreign;
+        for (const auto& [key, text] : Translator::load(other)) {
+            auto mine = own.find(key);
+            // A text with fields is matched by its fixed part only where the test can see it whole.
+            if (mine == own.end() || mine->second == text || text.find('{') != std::string::npos) continue;
+            foreign.insert(QString::fromStdString(text));
+        }
+        AppHarness harness(json{{"lang", shown}, {"show_queltcraft_versions", "no"}}, catalogue);
+        harness.start();
+        const std::vector<PageRequest> pages = {{PageId::Home},     {PageId::Versions}, {PageId::Modpacks},
+                                                {PageId::Settings}, {PageId::Profiles}, {PageId::VersionSettings, "Old"},
+                                                {PageId::Mods, "Old"}};
+        for (const auto& request : pages) {
+            harness.app->open_page(request);
+            pump(50);
+            for (const QString& text : visible_texts(harness.window.get())) {
+                EXPECT_EQ(foreign.count(text), 0u) << "page " << static_cast<int>(request.id) << ": "
+                                                   << text.toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelt

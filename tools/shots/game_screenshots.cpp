@@ -98,9 +98,7 @@ int main(int argc, char** argv) {
         AppTexts texts;
         MainWindow window(texts, shots::sample_profile);
         App app(window);
-        json player = {{"name", "Alex_Builder"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
-        app.core().profiles().create_profile("Alex_Builder", player);
-        app.core().profiles().set_default_profile("Alex_Builder");
+        shots::choose_sample_player(app.core());
         Version survival("Survival", json{{"name", "Survival"}, {"client", "minecraft"}, {"version", "1.20.1"}});
         install_version(survival);
         const fs::path mode_file = app.core().versions().game_dir() / "games" / KEY / "fakegame-mode.txt";

@@ -87,9 +87,7 @@ int main(int argc, char** argv) {
         AppTexts texts;
         MainWindow window(texts, shots::sample_profile);
         App app(window);
-        json player = {{"name", "Alex_Builder"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
-        app.core().profiles().create_profile("Alex_Builder", player);
-        app.core().profiles().set_default_profile("Alex_Builder");
+        shots::choose_sample_player(app.core());
         window.show();
         auto* home = qobject_cast<Home*>(window.current_page());
         for (int i = 0; i < 100 && home->grid()->cards().size() <= catalogue.size(); ++i) settle(20);

@@ -1,5 +1,8 @@
 #include "shot_support.h"
 
+#include "engine/session/app_core.h"
+#include "engine/settings/profiles.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -57,6 +60,12 @@ json ShotRun::write_catalogue(const std::vector<std::tuple<std::string, std::str
 }
 
 std::optional<json> sample_profile() { return json{{"name", "Alex_Builder"}, {"id", ""}}; }
+
+void choose_sample_player(AppCore& core) {
+    json player = {{"name", "Alex_Builder"}, {"access_token", "offline"}, {"refresh_token", "offline"}};
+    core.profiles().create_profile("Alex_Builder", player);
+    core.profiles().set_default_profile("Alex_Builder");
+}
 
 void prepare(QApplication& application) {
     UtilService::instance().set_resource_dir(QUELT_SOURCE_DIR);

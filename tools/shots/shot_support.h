@@ -14,6 +14,10 @@
 
 #include "base/text/json_text.h"
 
+namespace quelt {
+class AppCore;
+}
+
 namespace quelt::shots {
 
 // One program's run: the output folder named on its command line and a temporary work folder,
@@ -46,6 +50,8 @@ private:
 
 // The header's profile as the window's tests and pictures show it.
 std::optional<json> sample_profile();
+// The same player stored as an offline profile and made the default of `core`'s store.
+void choose_sample_player(AppCore& core);
 
 // Resources from the source tree, the icon font, and the theme's font and style sheet.
 void prepare(QApplication& application);

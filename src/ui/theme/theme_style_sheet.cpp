@@ -1,5 +1,7 @@
 #include "ui/theme/theme.h"
 
+#include "engine/settings/util_service.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -85,6 +87,11 @@ QString Theme::style_sheet() {
     rules << QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding;"
                             " subcontrol-position: center right; width: 28px; border: none;"
                             " background: transparent; }");
+    // A styled drop-down area loses the platform's arrow: the field draws the launcher's own.
+    if (auto arrow = UtilService::instance().get_resource_path({"assets", "img", "drop_down_arrow.png"})) {
+        rules << QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 16px; height: 16px; }")
+                     .arg(QString::fromStdString(arrow->generic_string()));
+    }
     rules << QStringLiteral("QComboBox:focus, QCheckBox:focus { outline: none; }");
     rules << QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                             " { border: %1px solid %2; }")

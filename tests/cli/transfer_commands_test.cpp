@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "support/file_tree.h"
 #include "base/text/text.h"
 #include "engine/packs/archive_member.h"
 #include "mirror_cli.h"
@@ -13,16 +14,8 @@
 namespace quelt {
 namespace {
 
+using test::files_below;
 namespace stdfs = std::filesystem;
-
-// Every regular file below `root` (relative, "/" separators) with its bytes.
-std::map<std::string, std::string> files_below(const stdfs::path& root) {
-    std::map<std::string, std::string> files;
-    if (!stdfs::exists(root)) return files;
-    for (const auto& entry : stdfs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[stdfs::relative(entry.path(), root).generic_string()] = test::read_text(entry.path());
-    return files;
-}
 
 std::set<std::string> members_of(const stdfs::path& archive) {
     const auto names = packs::archive_member_names(archive);

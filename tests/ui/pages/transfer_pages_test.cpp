@@ -17,6 +17,8 @@
 #include "pages/transfer/file_import_modal.h"
 #include "pages/transfer/version_export_modal.h"
 #include "pages/versions/versions_page.h"
+#include "versions_page_driver.h"
+#include "support/file_tree.h"
 #include "ui/kit/text_field.h"
 #include "ui/shell/alert_dialogs.h"
 #include "zip_builder.h"
@@ -27,43 +29,12 @@ namespace {
 using test::AppHarness;
 using test::pump_until;
 using test::SharedMirror;
+using test::click;
+using test::files_below;
+using test::open_dialog;
+using test::open_versions;
+using test::row_action;
 namespace stdfs = std::filesystem;
-
-template <class Dialog>
-Dialog* shown_dialog(AppHarness& harness) {
-    Dialog* found = nullptr;
-    pump_until([&] {
-        for (auto* dialog : harness.window->findChildren<Dialog*>())
-            if (dialog->isVisible()) found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-void click(QWidget* parent, const char* name) {
-    auto* button = parent->findChild<QPushButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-}
-
-VersionsPage* open_versions(AppHarness& harness) {
-    harness.app->open_page({PageId::Versions});
-    return qobject_cast<VersionsPage*>(harness.window->current_page());
-}
-
-QPushButton* row_action(VersionsPage* page, const std::string& key, const char* action) {
-    for (auto* button : page->findChildren<QPushButton*>(action))
-        if (button->property("data").toString().toStdString() == key) return button;
-    return nullptr;
-}
-
-std::map<std::string, std::string> files_below(const stdfs::path& root) {
-    std::map<std::string, std::string> files;
-    if (!stdfs::exists(root)) return files;
-    for (const auto& entry : stdfs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[stdfs::relative(entry.path(), root).generic_string()] = test::read_text(entry.path());
-    return files;
-}
 
 // Waits for the dialog's verdict on a chosen source.
 bool choose(FileImportModal* modal, const stdfs::path& source) {
@@ -94,7 +65,7 @@ TEST(TransferPages, AnExportedVersionInstallsFromTheModpacksPageToTheSameFiles) 
 
     auto* page = open_versions(harness);
     row_action(page, "modded", "action_export")->click();
-    auto* modal = shown_dialog<VersionExportModal>(harness);
+    auto* modal = open_dialog<VersionExportModal>(harness);
     ASSERT_NE(modal, nullptr);
     // The home folder, unless this process exported before.
     EXPECT_TRUE(modal->target().endsWith(QStringLiteral("/Modded.mrpack"))) << modal->target().toStdString();
@@ -104,14 +75,14 @@ TEST(TransferPages, AnExportedVersionInstallsFromTheModpacksPageToTheSameFiles) 
     modal->choose_target(QString::fromStdString(pack.string()));
     modal->worlds_box()->setChecked(true);
     click(modal, "export_confirm");
-    auto* confirm = shown_dialog<ConfirmDialog>(harness);
+    auto* confirm = open_dialog<ConfirmDialog>(harness);
     ASSERT_NE(confirm, nullptr);
     click(confirm, "confirm_no");
     pump_until([] { return false; }, 200);
     EXPECT_EQ(test::read_text(pack), "mine");
     ASSERT_TRUE(modal->isVisible());
     click(modal, "export_confirm");
-    confirm = shown_dialog<ConfirmDialog>(harness);
+    confirm = open_dialog<ConfirmDialog>(harness);
     ASSERT_NE(confirm, nullptr);
     click(confirm, "confirm_yes");
     ASSERT_TRUE(pump_until([&] {
@@ -125,14 +96,14 @@ TEST(TransferPages, AnExportedVersionInstallsFromTheModpacksPageToTheSameFiles) 
     // The next export is proposed in the folder just used.
     page = open_versions(harness);
     row_action(page, "modded", "action_export")->click();
-    modal = shown_dialog<VersionExportModal>(harness);
+    modal = open_dialog<VersionExportModal>(harness);
     ASSERT_NE(modal, nullptr);
     EXPECT_EQ(modal->target().toStdString(), (pack.parent_path() / "Modded.mrpack").string());
     click(modal, "export_close");
 
     harness.app->open_page({PageId::Modpacks});
     click(harness.window->current_page(), "import_mrpack");
-    auto* import = shown_dialog<FileImportModal>(harness);
+    auto* import = open_dialog<FileImportModal>(harness);
     ASSERT_NE(import, nullptr);
     ASSERT_TRUE(choose(import, pack));
     EXPECT_EQ(import->name_field()->value(), "Modded");
@@ -186,7 +157,7 @@ TEST(TransferPages, AnInstanceImportsFromTheVersionsPageOnceAndRefusalsLeaveNoth
 
     auto* page = open_versions(harness);
     click(page, "import_instance");
-    auto* modal = shown_dialog<FileImportModal>(harness);
+    auto* modal = open_dialog<FileImportModal>(harness);
     ASSERT_NE(modal, nullptr);
     // Refused as soon as it is chosen, and again on Import; the dialog stays open.
     struct Refused {
@@ -223,7 +194,7 @@ TEST(TransferPages, AnInstanceImportsFromTheVersionsPageOnceAndRefusalsLeaveNoth
     for (int round = 0; round < 2; ++round) {
         page = open_versions(harness);
         click(page, "import_instance");
-        modal = shown_dialog<FileImportModal>(harness);
+        modal = open_dialog<FileImportModal>(harness);
         ASSERT_NE(modal, nullptr);
         ASSERT_TRUE(choose(modal, zips / "friends.zip"));
         EXPECT_EQ(modal->name_field()->value(), "Friends' world");

@@ -12,6 +12,7 @@
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
 #include "pages/versions/versions_page.h"
+#include "versions_page_driver.h"
 #include "ui/kit/switch_action.h"
 #include "ui/kit/text_field.h"
 #include "ui/shell/alert_dialogs.h"
@@ -22,42 +23,16 @@ namespace {
 using test::AppHarness;
 using test::pump_until;
 using test::SharedMirror;
+using test::click;
+using test::open_dialog;
+using test::open_versions;
+using test::row_action;
 namespace stdfs = std::filesystem;
-
-VersionsPage* open_versions(AppHarness& harness) {
-    harness.app->open_page({PageId::Versions});
-    return qobject_cast<VersionsPage*>(harness.window->current_page());
-}
 
 std::vector<std::string> row_names(VersionsPage* page) {
     std::vector<std::string> names;
     for (auto* label : page->findChildren<QLabel*>("version_name")) names.push_back(label->text().toStdString());
     return names;
-}
-
-QPushButton* row_action(VersionsPage* page, const std::string& key, const char* action) {
-    for (auto* button : page->findChildren<QPushButton*>(action)) {
-        if (button->property("data").toString().toStdString() == key) return button;
-    }
-    return nullptr;
-}
-
-template <class Dialog>
-Dialog* open_dialog(AppHarness& harness) {
-    Dialog* found = nullptr;
-    pump_until([&] {
-        for (auto* dialog : harness.window->findChildren<Dialog*>()) {
-            if (dialog->isVisible()) found = dialog;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
-void click(QWidget* parent, const char* name) {
-    auto* button = parent->findChild<QPushButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
 }
 
 const json CATALOGUE = {

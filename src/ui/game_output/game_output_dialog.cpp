@@ -64,6 +64,8 @@ GameOutputDialog::GameOutputDialog(PageContext& context, GameOutputSource source
     search_->setObjectName(QStringLiteral("output_search"));
     search_->setPlaceholderText(q(context_.trans("search")));
     search_->setClearButtonEnabled(true);
+    // As tall as the buttons beside it: a bare field takes only its text's height.
+    search_->setFixedHeight(static_cast<int>(Theme::number("control_height")));
     connect(search_, &QLineEdit::returnPressed, this, [this] { find_next(); });
     tools->addWidget(search_, 1);
     no_match_ = new PlainLabel(q(context_.trans("output_no_match")), this);

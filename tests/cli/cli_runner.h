@@ -100,9 +100,10 @@ inline bool contains(const std::vector<std::string>& items, const std::string& i
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-// The fake game's record once it is written in full (it ends with a newline), or null after 10 s.
+// The fake game's record once it is written in full (it ends with a newline), or null after 30 s:
+// a Java start on a loaded two-core machine running the sanitizer suite can take well over 10 s.
 inline json wait_for_record(const std::filesystem::path& file) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         std::string text = read_text(file);
         if (!text.empty() && text.back() == '\n') {
             try {

@@ -61,6 +61,10 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
         return std::max(progressbar_->covered_height(), static_cast<int>(Theme::number("footer_height")));
     });
     connect(progressbar_.get(), &ProgressOverlay::sheet_moved, alert_.get(), &Alert::place_notices);
+    // Every long operation ends with a word: the overlay's own, unless the operation said one.
+    connect(alert_.get(), &Alert::shown, progressbar_.get(), &ProgressOverlay::note_alert_shown);
+    connect(progressbar_.get(), &ProgressOverlay::finished_word, alert_.get(),
+            [this](const QString& text) { alert_->show_alert(text.toStdString()); });
 
     set_destinations();
     show({PageId::Home});

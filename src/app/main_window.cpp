@@ -11,6 +11,7 @@
 #include "ui/window_placement.h"
 #include "ui/theme/theme.h"
 #include "ui/kit/page_container.h"
+#include "ui/shell/leave_guard.h"
 
 namespace quelt {
 
@@ -61,6 +62,10 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
         return std::max(progressbar_->covered_height(), static_cast<int>(Theme::number("footer_height")));
     });
     connect(progressbar_.get(), &ProgressOverlay::sheet_moved, alert_.get(), &Alert::place_notices);
+    // Every long operation ends with a word: the overlay's own, unless the operation said one.
+    connect(alert_.get(), &Alert::shown, progressbar_.get(), &ProgressOverlay::note_alert_shown);
+    connect(progressbar_.get(), &ProgressOverlay::finished_word, alert_.get(),
+            [this](const QString& text) { alert_->show_alert(text.toStdString()); });
 
     set_destinations();
     show({PageId::Home});
@@ -68,11 +73,13 @@ MainWindow::MainWindow(const TextLookup& texts, std::function<std::optional<json
 
 void MainWindow::set_page_context(PageContext* context) {
     page_context_ = context;
+    page_of_live_run_ = false;
     set_destinations();
 }
 
 void MainWindow::drop_page() {
     page_context_ = nullptr;
+    page_of_live_run_ = false;
     delete page_frame_.data();
     // Pages already replaced wait for their deferred delete; a worker's answer queued for one of
     // them would find its context gone, so they go now as well.
@@ -106,10 +113,23 @@ void MainWindow::show(const PageRequest& request) {
         navigation_->set_selected_index(shown_index_);
         return;
     }
+    if (!page_of_live_run_ || !current_page_) {
+        show_now(request);
+        return;
+    }
+    QPointer<MainWindow> self(this);
+    leave_page(
+        current_page_, *alert_, texts_, [self, request] { if (self) self->show_now(request); },
+        [self] { if (self) self->navigation_->set_selected_index(self->shown_index_); });
+}
+
+void MainWindow::show_now(const PageRequest& request) {
+    const PageEntry& entry = page_entry(request.id);
     navigation_->set_selected_index(entry.nav_slot);
     shown_index_ = entry.nav_slot;
     if (entry.factory && page_context_) {
         show_page(entry.factory(*page_context_, request.subject));
+        page_of_live_run_ = true;
         return;
     }
     header_->set_params({.title = trans(entry.title_key)});

@@ -35,7 +35,8 @@ public:
 
     // Builds the page anew from the page table and shows it, with its side bar entry
     // highlighted. A page the table refuses during an installation is not shown while one runs:
-    // the window says so and the page and the highlighted entry stay.
+    // the window says so and the page and the highlighted entry stay. A page in view with edits
+    // not saved (ui/editable_page.h) is asked about first; staying keeps page and highlight.
     void show(const PageRequest& request);
     using QWidget::show;
     // `page` has set the header and footer already; the window takes it over.
@@ -59,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void show_now(const PageRequest& request);
     void set_destinations();
     QString trans(const char* key) const { return QString::fromStdString(texts_.trans(key)); }
 
@@ -77,6 +79,8 @@ private:
     QPixmap scaled_background_;
     QSize scaled_for_;
     PageContext* page_context_ = nullptr;
+    // The page in view was built by the run now live: a restart replaces it without asking.
+    bool page_of_live_run_ = false;
 };
 
 }  // namespace quelt

@@ -26,7 +26,8 @@ void StartupFlow::begin(bool online) {
         return;
     }
     Logger::warning("No internet connection detected");
-    offline_ = std::make_unique<OfflineWindow>();
+    texts_ = std::make_unique<AppTexts>();
+    offline_ = std::make_unique<OfflineWindow>(*texts_);
     QObject::connect(offline_.get(), &OfflineWindow::continue_offline, offline_.get(), [this] {
         // The notice's own click is still being delivered: it goes once that is over.
         QTimer::singleShot(0, [this] { continue_offline(); });
@@ -43,7 +44,7 @@ void StartupFlow::continue_offline() {
 }
 
 void StartupFlow::open_window(StartMode mode) {
-    texts_ = std::make_unique<AppTexts>();
+    if (!texts_) texts_ = std::make_unique<AppTexts>();
     // The shell only shows the default profile: the store's record, never a token refresh (which
     // would reach the network from the GUI thread).
     window_ = std::make_unique<MainWindow>(*texts_, [] {

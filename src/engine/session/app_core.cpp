@@ -4,6 +4,7 @@
 
 #include "engine/auth/auth.h"
 #include "engine/install/launcher.h"
+#include "engine/settings/open_folder.h"
 #include "engine/settings/util_service.h"
 #include "engine/catalogue/versions.h"
 #include "engine/settings/config.h"
@@ -26,6 +27,8 @@ AppCore::AppCore(AppPorts ports)
 
     config_ = std::make_unique<Config>();
     texts_ = std::make_unique<ConfigTextLookup>(*config_);
+    // The folder service's own texts (a folder that is not there) follow this run's language.
+    set_open_folder_language(config_->get_text("lang", DEFAULT_LANG));
     profiles_ = std::make_unique<Profiles>(*texts_);
     auth_ = std::make_unique<Auth>(*config_, *profiles_, *texts_, *ports_);
     Versions::instance();

@@ -151,7 +151,8 @@ void ProfilesPage::on_switch_change(const ProfileRow& row, bool on) {
 
 void ProfilesPage::delete_profile(const ProfileRow& row) {
     QPointer<ProfilesPage> page(this);
-    app_.alert().show_confirm(app_.trans("confirmation"), app_.trans("are_you_sure"), [page, key = row.key](bool yes) {
+    const std::string question = app_.trans("confirm_delete_profile", {{"name", row.name}});
+    app_.alert().show_confirm(app_.trans("confirmation"), question, [page, key = row.key](bool yes) {
         if (!page) return;
         if (!yes) return page->reload();
         run_in_background(
@@ -185,7 +186,18 @@ void ProfilesPage::add_offline_modal() {
                                     .key = QStringLiteral("username"),
                                     .label = QString::fromStdString(app_.trans("enter_nickname")),
                                     .value = QString()}},
-                                  submit, {}, {.modal_height = static_cast<int>(Theme::number("modal_height") / 4)}, window());
+                                  submit, {},
+                                  {.modal_height = static_cast<int>(Theme::number("modal_height") / 4),
+                                   // A blank name is told inside the dialog, which stays for the
+                                   // player to type one.
+                                   .check = [page](const FormData& data) -> std::optional<QString> {
+                                       for (const auto& [key, value] : data)
+                                           if (key == QLatin1String("username") && !value.toString().trimmed().isEmpty())
+                                               return std::nullopt;
+                                       if (!page) return std::nullopt;
+                                       return QString::fromStdString(page->app_.trans("profile_name_empty"));
+                                   }},
+                                  window());
     dialog->setObjectName(QStringLiteral("offline_profile_dialog"));
     app_.alert().open_dialog(dialog);
 }

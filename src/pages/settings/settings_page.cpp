@@ -14,6 +14,7 @@
 #include "engine/settings/config.h"
 #include "engine/settings/util_service.h"
 #include "engine/views/launcher_settings_rules.h"
+#include "pages/settings/game_dir_question.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
 #include "ui/kit/file_picker.h"
@@ -25,6 +26,7 @@
 #include "ui/shell/alert.h"
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"
+#include "ui/shell/progress_overlay.h"
 #include "ui/theme/theme.h"
 #include "ui/kit/plain_label.h"
 
@@ -40,6 +42,13 @@ const char* const SWITCHES[][3] = {
     {"show_queltcraft_versions", "show_queltcraft_versions", "yes"},
 };
 
+// A folder as typed or shown, compared without "." steps or a trailing separator.
+std::string same_folder_text(const std::filesystem::path& folder) {
+    std::string text = folder.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 std::string home_dir() {
     const char* home = std::getenv("HOME");
     return home ? home : "";
@@ -50,7 +59,9 @@ std::string home_dir() {
 SettingsPage::SettingsPage(PageContext& context, QWidget* parent) : QWidget(parent), app_(context) {
     setObjectName(QStringLiteral("page_settings"));
     app_.header().set_params({.title = q(app_.trans("settings_title"))});
-    app_.footer().set_params({.center_btn = CenterButton{.icon = QStringLiteral("save"), .on_click = [this] { on_save_settings(); }}});
+    app_.footer().set_params({.center_btn = CenterButton{.icon = QStringLiteral("save"),
+                                                         .on_click = [this] { on_save_settings(); },
+                                                         .tooltip_message = q(app_.trans("save_settings_tooltip"))}});
     Config& config = app_.core().config();
     const TextLookup& texts = app_.core().texts();
 
@@ -85,7 +96,8 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent) : QWidget(pare
     fill_gpu_modes(texts, gpu_mode_, config.get_text("gpu_mode_default", "dgpu"));
     connect(gpu_mode_, &QComboBox::currentIndexChanged, this, [this] { on_global_gpu_change(); });
 
-    game_dir_ = make_settings_text(QStringLiteral("game_dir"), q(app_.trans("minecraft_game_dir_label")), q(util::minecraft_dir()));
+    current_dir_ = util::minecraft_dir();
+    game_dir_ = make_settings_text(QStringLiteral("game_dir"), q(app_.trans("minecraft_game_dir_label")), q(current_dir_.string()));
     auto* browse = ElButton::create({.icon = QStringLiteral("folder_open"),
                                      .on_click =
                                          [this] {
@@ -143,7 +155,7 @@ QWidget* SettingsPage::make_switch(const std::string& key, const std::string& la
     auto* label = new PlainLabel(q(app_.trans(label_key)), row);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                              .arg(css(Theme::color("text_color")))
-                             .arg(Theme::number("text_size_small"))
+                             .arg(Theme::number("text_size_medium"))
                              .arg(Theme::number("font_weight_medium")));
     layout->addWidget(label, 1, Qt::AlignVCenter);
     const bool on = app_.core().config().get_text(key, fallback) == "yes";
@@ -211,34 +223,95 @@ void SettingsPage::on_game_dir_pick_result(const std::optional<QString>& folder)
     if (!trimmed.isEmpty()) game_dir_->set_value(trimmed);
 }
 
-void SettingsPage::on_save_settings() {
+void SettingsPage::on_save_settings() { save_edits({}); }
+
+bool SettingsPage::has_unsaved_edits() const {
+    const std::filesystem::path typed(game_dir_->value().trimmed().toStdString());
+    return same_folder_text(typed) != same_folder_text(current_dir_);
+}
+
+void SettingsPage::save_edits(std::function<void(bool saved)> done) {
     const std::string typed = game_dir_->value().toStdString();
-    PageContext* context = &app_;
-    // Resolving and creating the folder touches the disk: a worker's job; the restart follows on
-    // the GUI thread.
+    QPointer<SettingsPage> page(this);
+    // Resolving and creating the folder touches the disk: a worker's job; the question and the
+    // restart follow on the GUI thread.
     run_in_background(
         this,
         [typed] {
             const auto paths = UtilService::instance().paths();
-            auto result = resolve_game_dir(typed, paths.app_dir, home_dir());
-            if (const auto* choice = std::get_if<GameDirChoice>(&result)) {
-                UtilService::instance().set_minecraft_dir_override(choice->override_value);
-            }
-            return result;
+            return resolve_game_dir(typed, paths.app_dir, home_dir());
         },
-        [this, context](std::variant<GameDirChoice, GameDirError> result) {
+        [this, page, done](std::variant<GameDirChoice, GameDirError> result) {
             if (const auto* error = std::get_if<GameDirError>(&result)) {
                 app_.alert().show_alert(app_.trans(error->key), true);
                 emit save_failed();
+                if (done) done(false);
                 return;
             }
-            game_dir_->set_value(q(std::get<GameDirChoice>(result).absolute.string()));
-            app_.alert().show_alert(app_.trans("settings_saved"));
+            const GameDirChoice choice = std::get<GameDirChoice>(result);
+            game_dir_->set_value(q(choice.absolute.string()));
+            std::error_code ec;
+            const bool other = !std::filesystem::equivalent(choice.absolute, current_dir_, ec);
+            if (!other || !has_launcher_files(current_dir_)) return finish_save(choice, std::nullopt, done);
+            ask_game_dir_carry(
+                app_.alert(), app_.core().texts(), window(), q(current_dir_.string()), q(choice.absolute.string()),
+                [page, choice, done](GameDirAnswer answer) {
+                    if (page) page->finish_save(choice, answer.carry, done);
+                    else if (done) done(false);
+                },
+                [page, done] {
+                    if (page) emit page->save_failed();
+                    if (done) done(false);
+                });
+        });
+}
+
+void SettingsPage::finish_save(const GameDirChoice& choice, std::optional<CarryMode> carry, std::function<void(bool)> done) {
+    PageContext* context = &app_;
+    QPointer<QWidget> window = this->window();
+    const std::string folder = choice.absolute.string();
+    if (carry) {
+        app_.progressbar().reset_closed_manually();
+        app_.progressbar().show(app_.trans("game_dir_carrying", {{"folder", folder}}));
+    }
+    // Owned by the window, not the page: the files are on their way even if the page goes.
+    run_in_background(
+        window.data(),
+        [choice, carry, from = current_dir_, core = app_.core_handle()] {
+            size_t kept = 0;
+            if (carry) {
+                const CarryReport report = carry_game_dir(from, choice.absolute, *carry, [core](size_t step, size_t total) {
+                    core->progressbar().update_progress(static_cast<double>(step), static_cast<double>(total));
+                });
+                kept = report.kept.size();
+            }
+            // Stored only once the files are across: a failure leaves the launcher on the old folder.
+            UtilService::instance().set_minecraft_dir_override(choice.override_value);
+            return kept;
+        },
+        [context, window, carry, folder, done](size_t kept) {
+            // The move's own words end it: "now in the new folder" says the settings are saved too.
+            const std::string said = carry ? context->trans("game_dir_carried", {{"folder", folder}}) : context->trans("settings_saved");
+            context->alert().show_alert(said);
+            if (carry) context->progressbar().installation_complete(said);
+            if (kept > 0) context->alert().show_alert(context->trans("game_dir_kept", {{"count", std::to_string(kept)}}));
             // The restart replaces this page: it runs once this call has returned, and only while
             // the window (and the application on it) is still there.
-            QPointer<QWidget> window = this->window();
             QMetaObject::invokeMethod(
-                qApp, [window, context] { if (window) context->restart(); }, Qt::QueuedConnection);
+                qApp,
+                [window, context, done] {
+                    if (!window) return;
+                    context->restart();
+                    if (done) done(true);
+                },
+                Qt::QueuedConnection);
+        },
+        [context, page = QPointer<SettingsPage>(this), done](const std::string& error) {
+            const std::string text = context->trans("game_dir_carry_failed", {{"error", error}});
+            context->progressbar().installation_complete(text);
+            context->alert().show_alert(text, true);
+            if (page) emit page->save_failed();
+            if (done) done(false);
         });
 }
 

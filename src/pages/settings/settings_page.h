@@ -2,10 +2,18 @@
 // The launcher-wide settings: language, update check, closing on game start, the pack versions
 // on the home page, default memory, default GPU mode and the game folder. Every setting but the
 // game folder is stored as soon as it changes; the footer's Save stores the game folder and
-// restarts the run so the new folder (and its settings file) and the language take effect.
+// restarts the run so the new folder (and its settings file) and the language take effect. A new
+// game folder first asks whether the profiles, versions and settings come along (moved or copied)
+// or stay behind; leaving the page with a game folder typed but not saved is asked about.
 #include <QWidget>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "engine/settings/game_dir_move.h"
+#include "engine/views/launcher_settings_rules.h"
+#include "ui/editable_page.h"
 
 class QComboBox;
 
@@ -15,7 +23,7 @@ class PageContext;
 class TextField;
 class ToggleSwitch;
 
-class SettingsPage : public QWidget {
+class SettingsPage : public QWidget, public EditablePage {
     Q_OBJECT
 public:
     explicit SettingsPage(PageContext& context, QWidget* parent = nullptr);
@@ -26,6 +34,9 @@ public:
     void on_global_gpu_change();
     void on_game_dir_pick_result(const std::optional<QString>& folder);
     void on_save_settings();
+    // The game folder field differs from the folder in use.
+    bool has_unsaved_edits() const override;
+    void save_edits(std::function<void(bool saved)> done) override;
 
     QComboBox* language() const { return language_; }
     ToggleSwitch* switch_for(const std::string& key) const;
@@ -44,6 +55,8 @@ private:
     QWidget* make_switch(const std::string& key, const std::string& label_key, const std::string& fallback);
     // Changes the setting in memory at once and writes the file on a worker.
     void store(const std::string& key, const std::optional<std::string>& text, std::optional<long long> number = {});
+    // Carries the launcher's files when asked, stores the folder and restarts the run on it.
+    void finish_save(const GameDirChoice& choice, std::optional<CarryMode> carry, std::function<void(bool)> done);
 
     PageContext& app_;
     QComboBox* language_ = nullptr;
@@ -51,6 +64,8 @@ private:
     TextField* max_ram_ = nullptr;
     QComboBox* gpu_mode_ = nullptr;
     TextField* game_dir_ = nullptr;
+    // The game folder in use when the page was built.
+    std::filesystem::path current_dir_;
 };
 
 }  // namespace quelt

@@ -137,7 +137,8 @@ void VersionsPage::edit_version(const Version& record) { app_.open_page({PageId:
 void VersionsPage::delete_version(const Version& record) {
     const std::string key = record.version_id;
     QPointer<VersionsPage> self(this);
-    app_.alert().show_confirm(app_.trans("confirmation"), app_.trans("are_you_sure"), [self, key](bool yes) {
+    const std::string question = app_.trans("confirm_delete_version", {{"name", record.name}});
+    app_.alert().show_confirm(app_.trans("confirmation"), question, [self, key](bool yes) {
         if (!self) return;
         if (!yes) {
             emit self->work_done();

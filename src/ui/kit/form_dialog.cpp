@@ -1,5 +1,8 @@
 #include "ui/kit/form_dialog.h"
 
+#include <QLineEdit>
+
+#include "ui/kit/plain_label.h"
 #include "ui/theme/theme.h"
 
 namespace quelt {
@@ -15,9 +18,19 @@ FormDialog::FormDialog(const TextLookup& texts, const QString& title, std::vecto
                options.modal_height.value_or(static_cast<int>(Theme::number("modal_height") / 2))}),
       fields_(std::move(fields)),
       on_submit_(std::move(on_submit)),
-      on_close_(std::move(on_close)) {
+      on_close_(std::move(on_close)),
+      check_(options.check) {
     setObjectName(QStringLiteral("form_dialog"));
     generate_inputs();
+    problem_ = new PlainLabel(content_area());
+    problem_->setObjectName(QStringLiteral("form_problem"));
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                                .arg(css(Theme::color("error")))
+                                .arg(Theme::number("text_size_sm")));
+    problem_->hide();
+    // Under the fields, above the stretch that ends the column.
+    column()->insertWidget(column()->count() - 1, problem_);
     add_action(QStringLiteral("form_done"), QString::fromStdString(texts.trans("done")),
                [this] { handle_submit(); });
     add_action(QStringLiteral("form_cancel"), QString::fromStdString(texts.trans("cancel")),
@@ -51,9 +64,22 @@ QWidget* FormDialog::field(const QString& key) const {
 }
 
 void FormDialog::handle_submit() {
+    if (check_) {
+        if (auto problem = check_(values_)) {
+            problem_->setText(*problem);
+            problem_->show();
+            // The first field gets the keyboard back, so the player can mend it at once.
+            if (!made_.empty()) {
+                if (auto* edit = made_.front().second->findChild<QLineEdit*>()) edit->setFocus();
+            }
+            return;
+        }
+    }
     if (on_submit_) on_submit_(values_);
     close_form();
 }
+
+QString FormDialog::problem_text() const { return problem_ && !problem_->isHidden() ? problem_->text() : QString(); }
 
 void FormDialog::open_form() { open(); }
 

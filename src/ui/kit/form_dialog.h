@@ -1,6 +1,8 @@
 #pragma once
 // A modal form: fields made by FormField, then Done (hands the values to on_submit) and
-// Cancel. Build it with the field list and call open(); it deletes itself once closed.
+// Cancel. Build it with the field list and call open(); it deletes itself once closed. A form
+// with a check keeps itself open while the check finds a problem, and says it under the fields.
+#include <QLabel>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -28,6 +30,8 @@ struct FormDialogOptions {
     std::optional<QColor> bgcolor = {};
     std::optional<int> modal_width = {};
     std::optional<int> modal_height = {};
+    // What is wrong with the values, in the player's words; no value lets Done go on.
+    std::function<std::optional<QString>(const FormData&)> check = {};
 };
 
 class FormDialog : public ActionDialog {
@@ -42,6 +46,8 @@ public:
     void close_form();
     QWidget* content() const { return content_area(); }
     QWidget* field(const QString& key) const;
+    // The check's last problem as shown under the fields; empty while there is none.
+    QString problem_text() const;
 
 private:
     void generate_inputs();
@@ -51,6 +57,8 @@ private:
     FormData values_;
     std::function<void(const FormData&)> on_submit_;
     std::function<void()> on_close_;
+    std::function<std::optional<QString>(const FormData&)> check_;
+    QLabel* problem_ = nullptr;
 };
 
 }  // namespace quelt

@@ -39,12 +39,10 @@ ToggleSwitch* SwitchAction::create(const SwitchActionOptions& options, QWidget* 
     auto* toggle = new ToggleSwitch(parent);
     toggle->setObjectName(options.key.value_or(QStringLiteral("switch_action")));
     toggle->setProperty("data", options.data);
-    const QColor thumb = Theme::color("text_color");
-    toggle->thumb_on = thumb;
-    toggle->thumb_off = thumb;
-    // On is the primary colour: two dark tracks read the same at a glance.
+    // On is a light thumb on the full primary track; off keeps the theme's muted grey thumb on a
+    // grey track. Two dark tracks, or one thumb colour for both, read the same at a glance.
+    toggle->thumb_on = Theme::color("text_color");
     toggle->track_on = Theme::color("primary");
-    toggle->track_off = Theme::color("bg_pages");
     toggle->setChecked(options.value);
     set_plain_tooltip(toggle, options.tooltip_message);
     if (options.on_change) QObject::connect(toggle, &ToggleSwitch::toggled, toggle, options.on_change);

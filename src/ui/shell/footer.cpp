@@ -95,9 +95,14 @@ QWidget* Footer::make_center(QWidget* parent) const {
     if (center_mode_ == QLatin1String("button") && params_.center_btn) {
         const auto& b = *params_.center_btn;
         if (b.icon.isEmpty()) return nullptr;
+        // A round icon alone does not say what it does: a save button says so in words.
+        std::optional<QString> text = b.text;
+        if (!text && b.icon == QLatin1String("save")) text = QString::fromStdString(context_.texts->trans("save"));
         return FloatingAction::create({.key = QStringLiteral("footer_center"),
                                        .icon = b.icon,
+                                       .text = text,
                                        .on_click = b.on_click,
+                                       .tooltip_message = b.tooltip_message.isEmpty() && text ? *text : b.tooltip_message,
                                        .bgcolor = b.bgcolor.value_or(Theme::color("bg_primary"))},
                                       parent);
     }

@@ -16,6 +16,9 @@ struct CenterButton {
     QString icon;
     std::function<void()> on_click = {};
     std::optional<QColor> bgcolor = {};
+    // Words beside the icon; the "save" icon says the text of "save" unless given one.
+    std::optional<QString> text = {};
+    QString tooltip_message = {};
 };
 
 struct CenterText {

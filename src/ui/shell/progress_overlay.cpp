@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,6 +80,10 @@ ProgressOverlay::ProgressOverlay(const TextLookup& texts, QObject* parent) : QOb
 
     open_button_ = new SpinnerButton;
     connect(open_button_, &SpinnerButton::clicked, this, [this] { toggle_bottom_sheet(); });
+    hide_timer_.setSingleShot(true);
+    connect(&hide_timer_, &QTimer::timeout, this, [this] { hide(); });
+    word_timer_.setSingleShot(true);
+    connect(&word_timer_, &QTimer::timeout, this, [this] { say_word(); });
 }
 
 ProgressOverlay::~ProgressOverlay() {
@@ -110,6 +115,7 @@ void ProgressOverlay::show(const std::string& status, double progress, double ma
 void ProgressOverlay::update_progress(double progress, double max_progress) {
     run([this, progress, max_progress] {
         if (!bytes_live_) set_bar(progress, max_progress);
+        update_button_label();
         refresh();
     });
 }
@@ -121,10 +127,11 @@ void ProgressOverlay::installation_complete(const std::optional<std::string>& me
         if (status_label_) status_label_->setText(status_);
         end_transfer();
         set_bar(1, 1);
+        end_task(message);
         refresh();
-        // Runs on the GUI thread's timer rather than a sleeping thread; a show in between
-        // does not cancel it, as before.
-        if (close_timer) QTimer::singleShot(PROGRESS_CLOSE_DELAY_MS, this, [this] { hide(); });
+        // Runs on the GUI thread's timer rather than a sleeping thread; the next operation's
+        // first show stops it, so its sheet is not closed under it.
+        if (close_timer) hide_timer_.start(PROGRESS_CLOSE_DELAY_MS);
     });
 }
 
@@ -132,6 +139,7 @@ void ProgressOverlay::hide() {
     run([this] {
         guarded("Progress overlay hide", [this] { close_sheet(); });
         end_transfer();
+        task_running_ = false;
         closed_manually_ = true;
         button_shown_ = false;
         if (open_button_) open_button_->set_shown(false);
@@ -164,6 +172,7 @@ void ProgressOverlay::update_bytes(std::uint64_t done, std::uint64_t total) {
         bytes_live_ = true;
         rate_.add(now, done);
         set_bar(static_cast<double>(done), static_cast<double>(total));
+        update_button_label();
         if (detail_label_) {
             detail_label_->setText(QString::fromStdString(transfer_text(done, total, rate_.bytes_per_second(), texts_)));
             if (detail_label_->isHidden()) {
@@ -187,13 +196,60 @@ void ProgressOverlay::end_transfer() {
 void ProgressOverlay::show_now(const QString& status, double progress, double max_progress) {
     // A new step: the transfer line belongs to the step before.
     end_transfer();
+    if (!task_running_) {
+        // A new operation: it shows itself, whatever the player did with the last one's sheet,
+        // and the last one's pending close and words are over.
+        if (word_timer_.isActive()) {
+            word_timer_.stop();
+            say_word();
+        }
+        task_running_ = true;
+        shown_since_word_ = true;
+        closed_manually_ = false;
+        hide_timer_.stop();
+        word_given_ = false;
+    }
     status_ = status;
     if (status_label_) status_label_->setText(status);
     set_bar(progress, max_progress);
+    update_button_label();
     if (!sheet_open_ && !closed_manually_) guarded("Progress overlay open", [this] { open_sheet(); });
+    if (open_button_ && !button_shown_) open_button_->set_shown(true);
     button_shown_ = true;
-    if (open_button_) open_button_->set_shown(true);
     refresh();
+}
+
+void ProgressOverlay::update_button_label() {
+    if (!open_button_) return;
+    QString label = status_;
+    if (task_running_ && bar_ > 0 && bar_ < 1) label += QStringLiteral(" · %1%").arg(static_cast<int>(bar_ * 100));
+    open_button_->set_label(label);
+}
+
+void ProgressOverlay::end_task(const std::optional<std::string>& message) {
+    task_running_ = false;
+    if (open_button_) open_button_->set_label(status_);
+    // Only an operation the player saw running is told ending (a session closed around work that
+    // showed nothing says nothing).
+    if (!shown_since_word_) return;
+    const bool given = message && !message->empty();
+    if (!word_timer_.isActive()) {
+        ended_at_ms_ = QDateTime::currentMSecsSinceEpoch();
+        word_given_ = false;
+        word_.clear();
+    }
+    if (given || !word_given_) word_ = status_;
+    word_given_ = word_given_ || given;
+    word_timer_.start(PROGRESS_WORD_DELAY_MS);
+}
+
+void ProgressOverlay::note_alert_shown() { alert_at_ms_ = QDateTime::currentMSecsSinceEpoch(); }
+
+void ProgressOverlay::say_word() {
+    shown_since_word_ = false;
+    // Whoever ran the operation told its end already (a success notice, a failure warning).
+    if (alert_at_ms_ >= ended_at_ms_ - PROGRESS_WORD_LOOKBACK_MS) return;
+    if (!word_.isEmpty()) emit finished_word(word_);
 }
 
 void ProgressOverlay::set_bar(double progress, double max_progress) {

@@ -1,6 +1,7 @@
 #pragma once
-// The small round button with an endless progress ring that the header shows while work runs
-// in the background; a click reopens the progress sheet. Owned by ProgressOverlay.
+// The button the header shows while work runs in the background: an endless progress ring and,
+// beside it, what runs and how far it is ("Installing 1.20.1 · 45%"), cut to fit. A click
+// reopens the progress sheet. Owned by ProgressOverlay.
 #include <QAbstractButton>
 #include <QTimer>
 
@@ -13,13 +14,18 @@ public:
     QSize sizeHint() const override;
     // Shown with a short fade; the ring only turns while the button can be seen.
     void set_shown(bool shown);
+    // The words beside the ring (also its tooltip); empty leaves the ring alone.
+    void set_label(const QString& label);
+    QString label() const { return label_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString shown_label() const;
     QTimer timer_;
     int angle_ = 0;
+    QString label_;
 };
 
 }  // namespace quelt

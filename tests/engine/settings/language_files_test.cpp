@@ -150,6 +150,14 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"size_tb", {"value"}},
     {"transfer_amount", {"done", "total"}},
     {"transfer_speed", {"amount"}},
+    {"folder_missing", {"path"}},
+    {"confirm_delete_version", {"name"}},
+    {"confirm_delete_profile", {"name"}},
+    {"game_dir_change_question", {"old", "new"}},
+    {"game_dir_carrying", {"folder"}},
+    {"game_dir_carried", {"folder"}},
+    {"game_dir_carry_failed", {"error"}},
+    {"game_dir_kept", {"count"}},
 };
 
 json load_language(const std::string& code) {
@@ -229,6 +237,18 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // downloads, and sizes with their units.
         for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
                                 "transfer_amount", "transfer_speed"})
+            expected.insert(key);
+        // ... and the window in one language throughout: the no-internet notice, a folder that is
+        // not there, deletions that name what goes, and edits that are asked about before they
+        // are left behind.
+        for (const char* key : {"offline_title", "offline_message", "offline_hint", "continue_offline", "folder_missing",
+                                "confirm_delete_version", "confirm_delete_profile", "save", "discard",
+                                "unsaved_changes_title", "unsaved_changes_question", "save_settings_tooltip"})
+            expected.insert(key);
+        // ... and a new game folder that may take the profiles, versions and settings along.
+        for (const char* key : {"game_dir_change_title", "game_dir_change_question", "game_dir_move", "game_dir_copy",
+                                "game_dir_start_empty", "game_dir_carrying", "game_dir_carried", "game_dir_carry_failed",
+                                "game_dir_kept"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

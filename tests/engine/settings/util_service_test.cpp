@@ -6,6 +6,8 @@
 
 #include "base/crypto/digest.h"
 #include "base/endpoints.h"
+#include "engine/settings/open_folder.h"
+#include "engine/settings/translator.h"
 #include "engine/settings/util_service.h"
 #include "support/temp_dir.h"
 
@@ -84,10 +86,18 @@ TEST_F(UtilServiceTest, OpenFolderStartsTheFileBrowserOnlyWhenEveryTargetExists)
     ::setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
 
     std::filesystem::create_directories(base() / "minecraft" / "games" / "one");
-    auto missing = service().open_mc_dir({"games/gone", "games/one"});
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, "Каталог '" + (base() / "minecraft" / "games" / "gone").string() +
-                            "' не існує або версія ще не була запущена");
+    // The message names the missing folder in the run's language.
+    service().set_resource_dir(std::filesystem::path(QUELT_ASSETS_DIR).parent_path());
+    Translator::reset_cache();
+    const std::string gone = (base() / "minecraft" / "games" / "gone").string();
+    for (const auto& [lang, words] : {std::pair{"", "не існує"}, std::pair{"en_US", "does not exist"}}) {
+        set_open_folder_language(lang);
+        auto missing = service().open_mc_dir({"games/gone", "games/one"});
+        ASSERT_TRUE(missing.has_value());
+        EXPECT_NE(missing->find(gone), std::string::npos) << *missing;
+        EXPECT_NE(missing->find(words), std::string::npos) << *missing;
+    }
+    set_open_folder_language("");
 
     EXPECT_FALSE(service().open_mc_dir({"games/one"}).has_value());
     EXPECT_FALSE(service().open_mc_dir().has_value());

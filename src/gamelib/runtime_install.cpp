@@ -71,23 +71,27 @@ RuntimePlan plan_runtime_files(const std::string& name, const json& manifest, co
     return plan;
 }
 
-void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
-                     const InstallCallbacks& callbacks) {
+RuntimeJob prepare_runtime(const std::string& name, const GameTree& tree, const Platform& platform) {
     if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
-    callbacks.status("Installing Java runtime " + name);
     json entry = runtime_list_entry(fetch_json(endpoints().java_runtime_list, "", "Java runtime list"), name, platform);
     const json& manifest_ref = member_or_null(entry, "manifest");
     json manifest = fetch_json(text_member(manifest_ref, "url"), text_member(manifest_ref, "sha1"),
                                "manifest of Java runtime " + name);
-    const auto home = tree.runtime_home(name, platform.runtime_key());
-    auto plan = plan_runtime_files(name, manifest, home);
+    RuntimeJob job;
+    job.name = name;
+    job.home = tree.runtime_home(name, platform.runtime_key());
+    job.marker = tree.runtime_base(name, platform.runtime_key()) / ".version";
+    job.version_name = text_member(member_or_null(entry, "version"), "name");
+    job.plan = plan_runtime_files(name, manifest, job.home);
     // Until the files are all in again, this runtime is not a complete one.
-    const auto marker = tree.runtime_base(name, platform.runtime_key()) / ".version";
     std::error_code no_marker;
-    stdfs::remove(marker, no_marker);
-    for (const auto& folder : plan.directories) stdfs::create_directories(folder);
-    run_file_batch("Download Java runtime " + name, plan.items, callbacks);
+    stdfs::remove(job.marker, no_marker);
+    for (const auto& folder : job.plan.directories) stdfs::create_directories(folder);
+    return job;
+}
 
+void finish_runtime(const RuntimeJob& job) {
+    const auto& plan = job.plan;
     for (const auto& path : plan.executables)
         stdfs::permissions(path, stdfs::perms::owner_exec | stdfs::perms::group_exec | stdfs::perms::others_exec,
                            stdfs::perm_options::add);
@@ -102,15 +106,24 @@ void install_runtime(const std::string& name, const GameTree& tree, const Platfo
     // it to "..") can still lead out: judge every link where it really ends. The target, not the
     // link: a dangling link would count as a plain name inside.
     for (const auto& [path, target] : plan.links) {
-        if (fs::resolves_inside(home, path.parent_path() / target)) continue;
+        if (fs::resolves_inside(job.home, path.parent_path() / target)) continue;
         for (const auto& [created, ignored_target] : plan.links) {
             std::error_code ignored;
             stdfs::remove(created, ignored);
         }
-        throw GameLibError("Java runtime " + name + " has a link leaving its folder: " + path.string());
+        throw GameLibError("Java runtime " + job.name + " has a link leaving its folder: " + path.string());
     }
     // Written last: a runtime with this record is complete.
-    fs::write_file_atomic(marker, text_member(member_or_null(entry, "version"), "name"));
+    fs::write_file_atomic(job.marker, job.version_name);
+}
+
+void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
+                     const InstallCallbacks& callbacks) {
+    if (!is_safe_version_id(name)) throw GameLibError("Invalid Java runtime name: '" + name + "'");
+    callbacks.status("Installing Java runtime " + name);
+    const RuntimeJob job = prepare_runtime(name, tree, platform);
+    run_file_batch("Download Java runtime " + name, job.plan.items, callbacks);
+    finish_runtime(job);
     callbacks.status("Installation complete");
 }
 

@@ -31,6 +31,20 @@ struct RuntimePlan {
 };
 RuntimePlan plan_runtime_files(const std::string& name, const json& manifest, const std::filesystem::path& home);
 
+// A runtime's install in two halves, so that its files can join a larger download: prepare reads
+// the published list and the manifest, drops the record that marks the runtime complete and makes
+// its folders; finish, once the files are in, sets executable bits, makes the links and writes
+// the record. Both throw GameLibError.
+struct RuntimeJob {
+    std::string name;
+    std::filesystem::path home;
+    std::filesystem::path marker;
+    std::string version_name;
+    RuntimePlan plan;
+};
+RuntimeJob prepare_runtime(const std::string& name, const GameTree& tree, const Platform& platform);
+void finish_runtime(const RuntimeJob& job);
+
 // Throws GameLibError when the platform has no such runtime or a file fails its checks.
 void install_runtime(const std::string& name, const GameTree& tree, const Platform& platform,
                      const InstallCallbacks& callbacks = {});

@@ -1,7 +1,10 @@
 #include "gamelib/version_install.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "base/endpoints.h"
 #include "base/fs/atomic_file.h"
@@ -11,6 +14,7 @@
 #include "gamelib/errors.h"
 #include "gamelib/file_batch.h"
 #include "gamelib/libraries.h"
+#include "gamelib/runtime_install.h"
 #include "gamelib/version_json.h"
 #include "gamelib/version_manifest.h"
 
@@ -26,6 +30,7 @@ RemoteFile remote_of(const json& download) {
 struct VersionChain {
     ResolvedVersion resolved;
     std::vector<std::string> pending;  // members whose JSON waits in its pending place
+    std::function<json(const std::string&)> read;  // a member's JSON, pending or in place
 };
 
 std::optional<json> readable_json(const std::filesystem::path& file) {
@@ -55,12 +60,11 @@ VersionChain ensure_version_chain(const std::string& id, const GameTree& tree, c
         documents[next] = *document;
         next = text_member(*document, "inheritsFrom");
     }
-    chain.resolved = resolve_version_with(
-        [&](const std::string& member) {
-            auto found = documents.find(member);
-            return found != documents.end() ? found->second : read_version_json(tree, member);
-        },
-        id);
+    chain.read = [documents, tree](const std::string& member) {
+        auto found = documents.find(member);
+        return found != documents.end() ? found->second : read_version_json(tree, member);
+    };
+    chain.resolved = resolve_version_with(chain.read, id);
     return chain;
 }
 
@@ -81,22 +85,92 @@ std::string safe_file_id(const std::string& id, const char* what) {
     return id;
 }
 
+// Unpacks a version's native archives into its own natives folder.
+void unpack_natives(const GameTree& tree, const std::string& id, const std::vector<NativeArchive>& natives,
+                    const InstallCallbacks& callbacks) {
+    callbacks.status("Install natives");
+    callbacks.max(static_cast<int64_t>(natives.size()));
+    int64_t done = 0;
+    for (const auto& native : natives) {
+        fs::ExtractOptions options;
+        options.exclude_prefixes = native.exclude;
+        try {
+            fs::extract_zip(library_destination(tree, native.file), tree.natives(id), options);
+        } catch (const fs::ZipError& error) {
+            throw GameLibError(std::string("Could not unpack natives: ") + error.what());
+        }
+        callbacks.progress(++done);
+    }
+}
+
+// The files of one install, each destination once: a parent installed with its child shares
+// most of them.
+class InstallFiles {
+public:
+    explicit InstallFiles(FileQueue& queue) : queue_(queue) {}
+    void add(const RemoteFile& file, const std::filesystem::path& destination) {
+        if (destinations_.insert(destination).second) queue_.add(download_item(file, destination));
+    }
+
+private:
+    FileQueue& queue_;
+    std::set<std::filesystem::path> destinations_;
+};
+
 }  // namespace
 
 void install_version(const std::string& id, const GameTree& tree, const Platform& platform,
-                     const InstallCallbacks& callbacks) {
+                     const InstallCallbacks& callbacks, bool with_runtime) {
     callbacks.status("Installing " + id);
     const auto chain = ensure_version_chain(id, tree, callbacks);
     const auto& resolved = chain.resolved;
     const json& version = resolved.merged;
 
-    std::vector<http::DownloadItem> items;
-    // Each version of the chain that publishes a client jar gets it in its own folder.
+    // Filled while the download runs (by its actions and feeds), so they outlive it.
+    const json& index_entry = member_or_null(version, "assetIndex");
+    std::string index_id;
+    std::optional<json> index;
+    std::optional<RuntimeJob> runtime;
+    const std::string component = text_member(member_or_null(version, "javaVersion"), "component");
+
+    // Everything the version needs goes through one running download, so the connections and
+    // the transfers in flight carry on from one kind of file to the next.
+    FileQueue downloads("Download " + id, callbacks);
+    InstallFiles files(downloads);
+
+    // The asset index first: its objects are the bulk of the install and join once it is in.
+    if (index_entry.is_object()) {
+        index_id =
+            safe_file_id(text_member(index_entry, "id", text_member(version, "assets")), "asset index");
+        const size_t at = downloads.add(download_item(remote_of(index_entry), tree.asset_index(index_id)));
+        downloads.when_ready(at, [&] {
+            index = parse_json_object(fs::read_file(tree.asset_index(index_id)).value_or(""));
+            if (!index) throw GameLibError("The asset index " + index_id + " is not valid JSON");
+            downloads.status("Download Assets");
+            downloads.add(asset_object_items(tree, *index, endpoints().mojang_resources));
+        });
+    }
+    // The runtime's list and manifest are two more round trips: they run beside the transfers.
+    if (with_runtime && !component.empty() && !runtime_executable(component, tree, platform)) {
+        downloads.feed([&](FileQueue& queue) {
+            runtime = prepare_runtime(component, tree, platform);
+            queue.add(runtime->plan.items);
+        });
+    }
+
+    // Each version of the chain that publishes a client jar gets it in its own folder; each one
+    // installed now gets its natives too.
+    std::map<std::string, std::vector<NativeArchive>> natives;
     for (const auto& member : resolved.chain) {
-        json own = readable_json(tree.version_json(member))
-                       .value_or(readable_json(tree.version_json_pending(member)).value_or(json::object()));
+        json own = chain.read(member);
         json client = own.value("downloads", json::object()).value("client", json());
-        if (client.is_object()) items.push_back(download_item(remote_of(client), tree.version_jar(member)));
+        if (client.is_object()) files.add(remote_of(client), tree.version_jar(member));
+        const bool pending = std::find(chain.pending.begin(), chain.pending.end(), member) != chain.pending.end();
+        if (member != id && !pending) continue;
+        const json merged = member == id ? version : resolve_version_with(chain.read, member).merged;
+        natives[member] =
+            select_libraries(member_or_null(merged, "libraries"), platform, endpoints().mojang_libraries).natives;
+        for (const auto& native : natives[member]) files.add(native.file, library_destination(tree, native.file));
     }
     auto libraries =
         select_libraries(member_or_null(version, "libraries"), platform, endpoints().mojang_libraries);
@@ -107,24 +181,13 @@ void install_version(const std::string& id, const GameTree& tree, const Platform
                 throw GameLibError("Library " + file.path + " has no download address and is missing");
             continue;
         }
-        items.push_back(download_item(file, library_destination(tree, file)));
-    }
-    for (const auto& native : libraries.natives)
-        items.push_back(download_item(native.file, library_destination(tree, native.file)));
-
-    const json& index_entry = member_or_null(version, "assetIndex");
-    std::string index_id;
-    if (index_entry.is_object()) {
-        index_id =
-            safe_file_id(text_member(index_entry, "id", text_member(version, "assets")), "asset index");
-        items.push_back(download_item(remote_of(index_entry), tree.asset_index(index_id)));
+        files.add(file, library_destination(tree, file));
     }
     const json& log_file =
         member_or_null(member_or_null(member_or_null(version, "logging"), "client"), "file");
     if (log_file.is_object())
-        items.push_back(download_item(
-            remote_of(log_file), tree.log_config(safe_file_id(text_member(log_file, "id"), "log config"))));
-    run_file_batch("Download " + id, items, callbacks);
+        files.add(remote_of(log_file), tree.log_config(safe_file_id(text_member(log_file, "id"), "log config")));
+    downloads.run();
 
     // A version that inherits its jar from a parent still needs one in its own folder.
     if (!std::filesystem::exists(tree.version_jar(id))) {
@@ -136,30 +199,11 @@ void install_version(const std::string& id, const GameTree& tree, const Platform
             break;
         }
     }
-
-    if (!index_id.empty()) {
-        auto index = parse_json_object(fs::read_file(tree.asset_index(index_id)).value_or(""));
-        if (!index) throw GameLibError("The asset index " + index_id + " is not valid JSON");
-        run_file_batch("Download Assets", asset_object_items(tree, *index, endpoints().mojang_resources), callbacks);
-        if (asset_layout_of(*index) != AssetLayout::Objects)
-            copy_assets_by_name(tree, *index, tree.virtual_assets(index_id));
-    }
-
-    if (!libraries.natives.empty()) {
-        callbacks.status("Install natives");
-        callbacks.max(static_cast<int64_t>(libraries.natives.size()));
-        int64_t done = 0;
-        for (const auto& native : libraries.natives) {
-            fs::ExtractOptions options;
-            options.exclude_prefixes = native.exclude;
-            try {
-                fs::extract_zip(library_destination(tree, native.file), tree.natives(id), options);
-            } catch (const fs::ZipError& error) {
-                throw GameLibError(std::string("Could not unpack natives: ") + error.what());
-            }
-            callbacks.progress(++done);
-        }
-    }
+    if (index && asset_layout_of(*index) != AssetLayout::Objects)
+        copy_assets_by_name(tree, *index, tree.virtual_assets(index_id));
+    for (const auto& [member, archives] : natives)
+        if (!archives.empty()) unpack_natives(tree, member, archives, callbacks);
+    if (runtime) finish_runtime(*runtime);
     promote_pending_jsons(tree, chain.pending);
     callbacks.status("Installation complete");
 }

@@ -10,8 +10,10 @@
 
 namespace quelt::gamelib {
 
+// With `with_runtime`, the Java runtime the version names is installed too, its files in the
+// same download as the version's (unless it is installed already).
 // Throws GameLibError on any failure; files that passed their checks stay, bad ones never land.
 void install_version(const std::string& id, const GameTree& tree, const Platform& platform,
-                     const InstallCallbacks& callbacks = {});
+                     const InstallCallbacks& callbacks = {}, bool with_runtime = false);
 
 }  // namespace quelt::gamelib

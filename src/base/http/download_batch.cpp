@@ -8,11 +8,13 @@
 #include <deque>
 #include <set>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "base/fs/atomic_file.h"
 #include "base/http/curl_common.h"
 #include "base/http/download_checks.h"
+#include "base/http/download_transfer.h"
 
 namespace quelt::http {
 namespace {
@@ -33,90 +35,44 @@ struct Failure {
     std::string cause;
 };
 
-// One attempt at one item: the easy handle, the temporary file and the running digest.
-struct Transfer {
-    size_t index = 0;
-    CURL* easy = nullptr;
-    std::FILE* file = nullptr;
-    stdfs::path temporary;
-    std::optional<detail::BodyDigests> digests;
-    std::uint64_t received = 0;
-    std::optional<std::uint64_t> limit;
-    bool too_large = false;
-    std::string write_error;
-    detail::IdleWatch idle;
-    curl_slist* headers = nullptr;
-    std::string post_body;
-    char error_buffer[CURL_ERROR_SIZE] = {};
-    std::uint64_t* batch_bytes = nullptr;
-    std::uint64_t* batch_announced = nullptr;
+}  // namespace
 
-    explicit Transfer(double idle_seconds) : idle(idle_seconds) {}
-    ~Transfer() {
-        if (file != nullptr) std::fclose(file);
-        curl_slist_free_all(headers);
-    }
-    void discard_temporary() {
-        if (file != nullptr) std::fclose(file);
-        file = nullptr;
-        std::error_code ignored;
-        stdfs::remove(temporary, ignored);
-    }
-};
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const size_t length = size * count;
-    transfer.idle.touch();
-    if (transfer.received == 0 && length > 0) *transfer.batch_announced += detail::announced_length(transfer.easy);
-    if (transfer.limit && transfer.received + length > *transfer.limit) {
-        // More than expected can never pass the size check: stop now instead of filling the disk.
-        transfer.received += length;
-        transfer.too_large = true;
-        return 0;
-    }
-    if (std::fwrite(data, 1, length, transfer.file) != length) {
-        transfer.write_error = std::strerror(errno);
-        return 0;
-    }
-    transfer.digests->update(std::string_view(data, length));
-    transfer.received += length;
-    *transfer.batch_bytes += length;
-    return length;
-}
-
-class Batch {
+class DownloadQueue::Runner {
 public:
-    Batch(const std::vector<DownloadItem>& items, const DownloadOptions& options)
-        : items_(items), options_(options), multi_(curl_multi_init()) {
-        summary_.results.resize(items.size());
-        progress_.items_total = items.size();
-        const long connections = static_cast<long>(std::max<size_t>(1, options.max_connections));
-        max_connections_ = static_cast<size_t>(connections);
-        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, connections);
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, connections);
+    explicit Runner(DownloadOptions options) : options_(std::move(options)) {
+        max_connections_ = std::max<size_t>(1, options_.max_connections);
     }
-    ~Batch() {
-        for (auto& transfer : active_) {
-            curl_multi_remove_handle(multi_, transfer->easy);
-            transfer->discard_temporary();
-            idle_handles_.push_back(transfer->easy);
-        }
-        for (CURL* easy : idle_handles_) curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi_);
+
+    size_t add(std::vector<DownloadItem> items) {
+        const std::lock_guard lock(mutex_);
+        const size_t first = added_;
+        added_ += items.size();
+        for (auto& item : items) inbox_.push_back(std::move(item));
+        if (multi_ != nullptr) curl_multi_wakeup(multi_);
+        return first;
     }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
+    void hold() {
+        const std::lock_guard lock(mutex_);
+        ++holds_;
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        if (holds_ > 0) --holds_;
+        if (multi_ != nullptr) curl_multi_wakeup(multi_);
+    }
 
     DownloadSummary run() {
-        for (size_t index = 0; index < items_.size(); ++index) {
-            if (options_.skip_existing && destination_matches(items_[index], options_.verify_existing_sha1, options_.digests)) {
-                settle(index, DownloadOutcome::Skipped, {});
-            } else {
-                ready_.push_back(index);
-            }
+        detail::ensure_curl_ready();
+        {
+            const std::lock_guard lock(mutex_);
+            multi_ = detail::thread_pool().take_multi();
         }
-        while (!ready_.empty() || !waiting_.empty() || !active_.empty()) {
+        const long connections = static_cast<long>(max_connections_);
+        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, connections);
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, connections);
+        curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+        while (true) {
+            drain_inbox();
             if (options_.cancel != nullptr && options_.cancel->load()) {
                 cancel_everything();
                 break;
@@ -127,6 +83,12 @@ public:
                 ready_.pop_front();
                 begin(index);
             }
+            if (active_.empty() && waiting_.empty() && ready_.empty()) {
+                if (nothing_more_to_come()) break;
+                // Woken by add() or release() from the thread that fetches more metadata.
+                curl_multi_poll(multi_, nullptr, 0, POLL_INTERVAL_MS, nullptr);
+                continue;
+            }
             int running = 0;
             curl_multi_perform(multi_, &running);
             collect_finished();
@@ -134,7 +96,12 @@ public:
             report_bytes(false);
             if (!active_.empty() || !waiting_.empty()) curl_multi_poll(multi_, nullptr, 0, POLL_INTERVAL_MS, nullptr);
         }
-        report_bytes(true);
+        report_bytes(true);  // cancel_everything() has ended any transfer still open
+        {
+            const std::lock_guard lock(mutex_);
+            detail::thread_pool().give_back(multi_);
+            multi_ = nullptr;
+        }
         summary_.bytes_received = progress_.bytes_received;
         return std::move(summary_);
     }
@@ -162,26 +129,58 @@ private:
         if (options_.on_item) options_.on_item(index, result, progress_);
     }
 
-    CURL* take_handle() {
-        if (idle_handles_.empty()) return curl_easy_init();
-        CURL* easy = idle_handles_.back();
-        idle_handles_.pop_back();
-        curl_easy_reset(easy);
-        return easy;
+    // Moves what add() queued into the batch: announced first, then skipped or made ready.
+    void drain_inbox() {
+        while (true) {
+            std::deque<DownloadItem> joined;
+            {
+                const std::lock_guard lock(mutex_);
+                joined.swap(inbox_);
+            }
+            if (joined.empty()) return;
+            const size_t first = items_.size();
+            for (auto& item : joined) {
+                // What an earlier, killed run left half-written here would otherwise stay for ever.
+                if (cleaned_folders_.insert(item.destination.parent_path()).second)
+                    fs::remove_stale_temporaries(item.destination.parent_path());
+                progress_.bytes_expected += item.expected_size.value_or(0);
+                items_.push_back(std::move(item));
+            }
+            summary_.results.resize(items_.size());
+            progress_.items_total = items_.size();
+            if (options_.on_added) options_.on_added(progress_);
+            for (size_t index = first; index < items_.size(); ++index) {
+                const DownloadItem& item = items_[index];
+                if (options_.skip_existing && destination_matches(item, options_.verify_existing_sha1, options_.digests)) {
+                    progress_.bytes_expected -= item.expected_size.value_or(0);
+                    settle(index, DownloadOutcome::Skipped, {});
+                } else {
+                    ready_.push_back(index);
+                }
+            }
+        }
+    }
+
+    bool nothing_more_to_come() {
+        const std::lock_guard lock(mutex_);
+        return inbox_.empty() && holds_ == 0;
     }
 
     void begin(size_t index) {
         const DownloadItem& item = items_[index];
         ++summary_.results[index].attempts;
         const double fallback = default_timeout();
-        auto transfer = std::make_unique<Transfer>(options_.idle_timeout.value_or(fallback));
+        auto transfer = std::make_unique<detail::Transfer>(options_.idle_timeout.value_or(fallback));
         transfer->index = index;
         transfer->limit = item.expected_size;
         transfer->digests.emplace(item);
         transfer->batch_bytes = &progress_.bytes_received;
         transfer->batch_announced = &progress_.bytes_announced;
         try {
-            stdfs::create_directories(item.destination.parent_path());
+            if (!made_folders_.count(item.destination.parent_path())) {
+                stdfs::create_directories(item.destination.parent_path());
+                made_folders_.insert(item.destination.parent_path());
+            }
             transfer->temporary = fs::temporary_sibling(item.destination);
         } catch (const std::exception& error) {
             settle(index, DownloadOutcome::Failed, std::string("Error: ") + error.what(), ErrorKind::local_io);
@@ -195,13 +194,17 @@ private:
             return;
         }
 
-        CURL* easy = take_handle();
+        CURL* easy = detail::thread_pool().take_easy();
         transfer->easy = easy;
         detail::apply_common_options(easy, item.url, true, options_.connect_timeout.value_or(fallback));
         curl_easy_setopt(easy, CURLOPT_URL, item.url.c_str());
         curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &detail::on_body);
+        // HTTP/2 where TLS negotiates it, and then new transfers wait for a stream on the open
+        // connection rather than opening one of their own.
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+        curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
         for (const auto& [name, value] : options_.headers) {
@@ -224,21 +227,21 @@ private:
         while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             const CURLcode code = message->data.result;
-            Transfer* finished = nullptr;
+            detail::Transfer* finished = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &finished);
             finish(*finished, code, false);
         }
     }
 
     void expire_idle() {
-        std::vector<Transfer*> stalled;
+        std::vector<detail::Transfer*> stalled;
         for (auto& transfer : active_) {
             if (transfer->idle.expired()) stalled.push_back(transfer.get());
         }
-        for (Transfer* transfer : stalled) finish(*transfer, CURLE_OK, true);
+        for (detail::Transfer* transfer : stalled) finish(*transfer, CURLE_OK, true);
     }
 
-    std::optional<Failure> judge(Transfer& transfer, CURLcode code, bool stalled) {
+    std::optional<Failure> judge(detail::Transfer& transfer, CURLcode code, bool stalled) {
         const DownloadItem& item = items_[transfer.index];
         if (stalled) {
             return Failure{ErrorKind::transient, "Network error: no data from " + item.url + " for " +
@@ -271,7 +274,7 @@ private:
         return std::nullopt;
     }
 
-    void finish(Transfer& transfer, CURLcode code, bool stalled) {
+    void finish(detail::Transfer& transfer, CURLcode code, bool stalled) {
         curl_multi_remove_handle(multi_, transfer.easy);
         const size_t index = transfer.index;
         std::optional<Failure> failure = judge(transfer, code, stalled);
@@ -284,7 +287,7 @@ private:
                                                                  " into place: " + error.message()};
         }
         if (failure) transfer.discard_temporary();
-        idle_handles_.push_back(transfer.easy);
+        detail::thread_pool().give_back_easy(transfer.easy);
         std::erase_if(active_, [&](const auto& item) { return item.get() == &transfer; });
 
         if (!failure) {
@@ -320,7 +323,7 @@ private:
         for (auto& transfer : active_) {
             curl_multi_remove_handle(multi_, transfer->easy);
             transfer->discard_temporary();
-            idle_handles_.push_back(transfer->easy);
+            detail::thread_pool().give_back_easy(transfer->easy);
             ready_.push_back(transfer->index);
         }
         active_.clear();
@@ -342,22 +345,25 @@ private:
         options_.on_bytes(progress_);
     }
 
-    const std::vector<DownloadItem>& items_;
-    const DownloadOptions& options_;
-    CURLM* multi_;
+    DownloadOptions options_;
+    std::mutex mutex_;  // guards inbox_, added_, holds_ and multi_ against add() from other threads
+    std::deque<DownloadItem> inbox_;
+    size_t added_ = 0;
+    int holds_ = 0;
+    CURLM* multi_ = nullptr;
+    std::deque<DownloadItem> items_;  // a deque: references stay valid while items join
     size_t max_connections_ = 1;
     DownloadSummary summary_;
     DownloadProgress progress_;
     std::deque<size_t> ready_;
     std::vector<Waiting> waiting_;
-    std::vector<std::unique_ptr<Transfer>> active_;
-    std::vector<CURL*> idle_handles_;
+    std::vector<std::unique_ptr<detail::Transfer>> active_;
     std::set<size_t> integrity_retried_;
+    std::set<stdfs::path> cleaned_folders_;
+    std::set<stdfs::path> made_folders_;
     std::uint64_t reported_bytes_ = 0;
     Clock::time_point last_report_{};
 };
-
-}  // namespace
 
 ErrorKind DownloadSummary::failure_kind() const {
     if (cancelled) return ErrorKind::cancelled;
@@ -366,13 +372,22 @@ ErrorKind DownloadSummary::failure_kind() const {
     return ErrorKind::bad_data;
 }
 
+DownloadQueue::DownloadQueue(DownloadOptions options) : runner_(std::make_unique<Runner>(std::move(options))) {}
+DownloadQueue::~DownloadQueue() = default;
+size_t DownloadQueue::add(DownloadItem item) {
+    std::vector<DownloadItem> one;
+    one.push_back(std::move(item));
+    return runner_->add(std::move(one));
+}
+void DownloadQueue::add(std::vector<DownloadItem> items) { runner_->add(std::move(items)); }
+void DownloadQueue::hold() { runner_->hold(); }
+void DownloadQueue::release() { runner_->release(); }
+DownloadSummary DownloadQueue::run() { return runner_->run(); }
+
 DownloadSummary download_all(const std::vector<DownloadItem>& items, const DownloadOptions& options) {
-    detail::ensure_curl_ready();
-    // What an earlier, killed run left half-written in these folders would otherwise stay for ever.
-    std::set<stdfs::path> folders;
-    for (const auto& item : items) folders.insert(item.destination.parent_path());
-    for (const auto& folder : folders) fs::remove_stale_temporaries(folder);
-    return Batch(items, options).run();
+    DownloadQueue queue(options);
+    queue.add(items);
+    return queue.run();
 }
 
 }  // namespace quelt::http

@@ -18,11 +18,18 @@
 //
 // Everything runs on the calling thread, including the callbacks, so they need no locking.
 // Nothing throws: every problem ends in the item's result. Items must have distinct destinations.
+//
+// A DownloadQueue is the same pipeline for a batch that grows while it runs: the files an index
+// names join as soon as the index is in, the files of a manifest fetched on another thread join
+// when it arrives, and the transfers already running and their connections carry on meanwhile.
+// Connections outlive a batch too: the next batch on the same thread reuses them. Where the
+// server offers HTTP/2, transfers to it share one connection.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +71,8 @@ struct DownloadProgress {
     size_t items_total = 0;
     std::uint64_t bytes_received = 0;  // body bytes of every transfer of this batch so far
     std::uint64_t bytes_announced = 0;  // sizes the answers announced (Content-Length) so far; 0: none did
+    // Expected sizes of the items that joined and were not skipped (those without one count 0).
+    std::uint64_t bytes_expected = 0;
 };
 
 struct DownloadOptions {
@@ -81,6 +90,8 @@ struct DownloadOptions {
     std::function<void(size_t index, const DownloadResult& result, const DownloadProgress& progress)> on_item = {};
     // As bytes arrive, at most about ten times a second.
     std::function<void(const DownloadProgress& progress)> on_bytes = {};
+    // When items join a queue (items_total has grown), before any of them is settled.
+    std::function<void(const DownloadProgress& progress)> on_added = {};
 };
 
 struct DownloadSummary {
@@ -94,6 +105,35 @@ struct DownloadSummary {
     bool ok() const { return failed == 0 && !cancelled; }
     // What a failed batch reports as its kind: cancelled when it was, else its first failure's.
     ErrorKind failure_kind() const;
+};
+
+// Usage:
+//   http::DownloadQueue queue(options);
+//   const size_t index = queue.add(index_item);   // on_item for it may add() what it names
+//   queue.hold();                                  // run() may not end before the release()
+//   std::thread feed([&] { queue.add(fetch_manifest_items()); queue.release(); });
+//   auto summary = queue.run();
+//   feed.join();
+// add(), hold() and release() are safe from any thread, before run() or while it runs (its
+// callbacks included). Indexes follow the order of the add() calls. After a cancel, run() returns
+// without waiting for holds, and items added later are never fetched.
+class DownloadQueue {
+public:
+    explicit DownloadQueue(DownloadOptions options = {});
+    ~DownloadQueue();
+    DownloadQueue(const DownloadQueue&) = delete;
+    DownloadQueue& operator=(const DownloadQueue&) = delete;
+
+    size_t add(DownloadItem item);  // the item's index
+    void add(std::vector<DownloadItem> items);
+    void hold();
+    void release();
+    // Blocks until every item is settled and no hold is left (or the queue is cancelled).
+    DownloadSummary run();
+
+private:
+    class Runner;
+    std::unique_ptr<Runner> runner_;
 };
 
 // Blocks until every item is downloaded, skipped or failed (or the batch is cancelled).

@@ -183,12 +183,11 @@ std::pair<std::string, std::string> BaseLoader::_install_mod_loader(const std::s
         Logger::info(loader_name + " " + actual + " already installed, skipping");
         return {launch_version, actual};
     }
-    std::optional<std::string> java = java_path;
-    if (!java || java->empty()) java = get_version_java_path(mc_version);
-
+    // Without a Java of the caller's, the library installs the runtime the game version needs in
+    // the same download as the game and the loader; the caller finds it installed afterwards.
     Logger::info("Installing " + loader_name + " " + actual + " for Minecraft " + mc_version);
     update_progress("Installing " + loader_name + " " + actual);
-    mod_loader->install(mc_version, minecraft_dir_.string(), actual, callbacks_or_none(), java);
+    mod_loader->install(mc_version, minecraft_dir_.string(), actual, callbacks_or_none(), java_path);
     return {launch_version, actual};
 }
 

@@ -79,8 +79,9 @@ public:
     virtual std::shared_ptr<const gamelib::ModLoader> _get_mod_loader_instance(const std::string& loader_id) const;
     // Installs the requested loader version (the newest when none is asked for) unless its launch
     // version is already there; a requested version the library does not publish for the game
-    // version is an error that names it. Returns the launch version
-    // name and the loader version actually installed.
+    // version is an error that names it. Without `java_path`, the game's Java runtime is
+    // installed in the same download (get_version_java_path finds it afterwards). Returns the
+    // launch version name and the loader version actually installed.
     std::pair<std::string, std::string> _install_mod_loader(const std::string& mc_version, const std::string& loader_id,
                                                             const std::optional<std::string>& loader_version = std::nullopt,
                                                             const std::optional<std::string>& java_path = std::nullopt);

@@ -16,7 +16,9 @@
 #include "gamelib/loaders/loader_http.h"
 #include "gamelib/loaders/maven_metadata.h"
 #include "gamelib/platform.h"
+#include "gamelib/runtime_install.h"
 #include "gamelib/version_install.h"
+#include "gamelib/version_json.h"
 
 namespace quelt::gamelib {
 
@@ -61,8 +63,14 @@ void sort_newest_first(std::vector<std::string>& versions) {
     versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
 }
 
-std::string java_for_processors(const std::optional<std::string>& java) {
+// The caller's Java, else the runtime the game version names (installed with it), else one on
+// the machine.
+std::string java_for_processors(const std::optional<std::string>& java, const GameTree& tree, const std::string& game) {
     if (java && !java->empty()) return *java;
+    const std::string component =
+        text_member(member_or_null(resolve_version(tree, game).merged, "javaVersion"), "component");
+    if (auto runtime = component.empty() ? std::nullopt : runtime_executable(component, tree, current_platform()))
+        return runtime->string();
     for (const auto& home : find_java_homes()) return java_executable_in(home, current_platform()).string();
     return "java";
 }
@@ -118,7 +126,7 @@ public:
         GameTree tree(minecraft_dir);
         try {
             callbacks.status("Installing " + get_name() + " " + version);
-            install_version(mc_version, tree, current_platform(), callbacks);
+            install_version(mc_version, tree, current_platform(), callbacks, !java || java->empty());
 
             ScratchFolder scratch;
             InstallerJob job;
@@ -128,7 +136,7 @@ public:
             job.installer = scratch.path() / "installer.jar";
             job.unpacked = scratch.path() / "installer";
             job.work = scratch.path() / "work";
-            job.java = java_for_processors(java);
+            job.java = java_for_processors(java, tree, mc_version);
             job.callbacks = callbacks;
             run_file_batch("Download " + get_name() + " installer",
                            {download_item({"", build->installer_url, "", -1}, job.installer)}, callbacks);

@@ -12,7 +12,7 @@ namespace quelt::gamelib {
 namespace stdfs = std::filesystem;
 
 void install_launch_version(const GameTree& tree, const std::string& id, json document,
-                            const InstallCallbacks& callbacks) {
+                            const InstallCallbacks& callbacks, bool with_runtime) {
     if (!is_safe_version_id(id)) throw GameLibError("Invalid version id: '" + id + "'");
     document["id"] = id;
     const bool folder_existed = stdfs::exists(tree.version_dir(id));
@@ -23,7 +23,7 @@ void install_launch_version(const GameTree& tree, const std::string& id, json do
         fs::write_file_atomic(tree.version_json_pending(id), dump_json_file(document, NonAscii::Keep));
         std::error_code ignored;
         stdfs::remove(tree.version_json(id), ignored);
-        install_version(id, tree, current_platform(), callbacks);
+        install_version(id, tree, current_platform(), callbacks, with_runtime);
     } catch (...) {
         std::error_code ignored;
         stdfs::remove(tree.version_json_pending(id), ignored);

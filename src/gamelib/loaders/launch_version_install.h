@@ -10,8 +10,9 @@
 
 namespace quelt::gamelib {
 
-// `document` becomes versions/<id>/<id>.json with its "id" set to `id`. Throws GameLibError.
+// `document` becomes versions/<id>/<id>.json with its "id" set to `id`; the versions it inherits
+// from are installed with it, and with `with_runtime` the Java runtime it needs. Throws GameLibError.
 void install_launch_version(const GameTree& tree, const std::string& id, json document,
-                            const InstallCallbacks& callbacks);
+                            const InstallCallbacks& callbacks, bool with_runtime = false);
 
 }  // namespace quelt::gamelib

@@ -7,7 +7,6 @@
 #include "gamelib/launch_id.h"
 #include "gamelib/loaders/launch_version_install.h"
 #include "gamelib/loaders/loader_http.h"
-#include "gamelib/version_install.h"
 #include "gamelib/platform.h"
 
 namespace quelt::gamelib {
@@ -72,7 +71,7 @@ public:
 
     void install(const std::string& mc_version, const std::string& minecraft_dir,
                  const std::optional<std::string>& loader_version, const InstallCallbacks& callbacks,
-                 const std::optional<std::string>&) const override {
+                 const std::optional<std::string>& java) const override {
         std::string version = loader_version && !loader_version->empty() ? *loader_version
                                                                           : get_latest_loader_version(mc_version);
         const std::string id = get_installed_version(mc_version, version);
@@ -86,9 +85,10 @@ public:
             throw GameLibError(service_.name + " loader " + version + " is not available for Minecraft " + mc_version);
         GameTree tree(minecraft_dir);
         try {
-            install_version(mc_version, tree, current_platform(), callbacks);
+            // The game version comes with the loader's version in one download; without a Java
+            // of the caller's, so does the runtime the game needs.
             (*profile)["inheritsFrom"] = mc_version;
-            install_launch_version(tree, id, *profile, callbacks);
+            install_launch_version(tree, id, *profile, callbacks, !java || java->empty());
         } catch (const GameLibError&) {
             throw;
         } catch (const std::exception& error) {

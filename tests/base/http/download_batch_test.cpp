@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "base/crypto/digest.h"
 #include "support/fixture_server.h"
@@ -253,6 +254,60 @@ TEST(DownloadBatch, EmptyBatchDoesNothing) {
     EXPECT_TRUE(summary.ok());
     EXPECT_TRUE(summary.results.empty());
     EXPECT_FALSE(called);
+}
+
+// What an index names joins from the batch's own callback, what a manifest fetched elsewhere
+// names joins from another thread; the one running batch takes both, counts never run ahead of
+// the total, and the next batch on this thread starts on the connections already open.
+TEST(DownloadQueue, ItemsJoinWhileItRunsAndConnectionsCarryOver) {
+    TempDir served, target;
+    std::vector<DownloadItem> items;
+    for (unsigned i = 0; i < 50; ++i) {
+        const std::string content = test::payload(500 + i * 11, i);
+        const std::string name = "f" + std::to_string(i);
+        test::write_text(served / name, content);
+        items.push_back({.url = name, .destination = target / ("d" + std::to_string(i % 5)) / name,
+                         .expected_size = content.size(), .expected_sha1 = sha1_hex(content)});
+    }
+    FixtureServer server;
+    server.serve_directory("/", served.path());
+    server.start();
+    for (auto& item : items) item.url = server.base_url() + "/" + item.url;
+
+    size_t announced = 0, most_done = 0;
+    bool ahead = false;
+    DownloadQueue* running = nullptr;
+    DownloadQueue queue({.max_connections = 4,
+                         .on_item = [&](size_t index, const DownloadResult& result, const DownloadProgress& progress) {
+                             EXPECT_FALSE(result.failed()) << result.error;
+                             ahead = ahead || progress.items_done > announced;
+                             most_done = progress.items_done;
+                             if (index == 0) running->add(std::vector<DownloadItem>(items.begin() + 1, items.begin() + 20));
+                         },
+                         .on_added = [&](const DownloadProgress& progress) {
+                             EXPECT_GE(progress.items_total, announced);
+                             announced = progress.items_total;
+                         }});
+    running = &queue;
+    EXPECT_EQ(queue.add(items[0]), 0u);
+    queue.hold();
+    std::thread feed([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // long after the rest settled
+        queue.add(std::vector<DownloadItem>(items.begin() + 20, items.begin() + 40));
+        queue.release();
+    });
+    const auto summary = queue.run();
+    feed.join();
+    EXPECT_TRUE(summary.ok());
+    EXPECT_EQ(summary.downloaded, 40u);
+    EXPECT_EQ(most_done, 40u);
+    EXPECT_EQ(announced, 40u);
+    EXPECT_FALSE(ahead) << "a file was counted before the total included it";
+    for (size_t i = 0; i < 40; ++i) EXPECT_EQ(test::read_text(items[i].destination), test::read_text(served / items[i].url.substr(items[i].url.rfind('/') + 1)));
+
+    const auto next = download_all(std::vector<DownloadItem>(items.begin() + 40, items.end()), {.max_connections = 4});
+    EXPECT_EQ(next.downloaded, 10u);
+    EXPECT_LE(server.connection_count(), 4u) << "the second batch opened connections of its own";
 }
 
 }  // namespace

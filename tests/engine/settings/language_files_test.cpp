@@ -150,6 +150,9 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"size_tb", {"value"}},
     {"transfer_amount", {"done", "total"}},
     {"transfer_speed", {"amount"}},
+    {"content_added", {"names"}},
+    {"content_name_taken", {"name", "other"}},
+    {"content_refused", {"name", "reason"}},
 };
 
 json load_language(const std::string& code) {
@@ -229,6 +232,18 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // downloads, and sizes with their units.
         for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
                                 "transfer_amount", "transfer_speed"})
+            expected.insert(key);
+        // ... and files brought in from disk: mods, resource and shader packs, each looked into
+        // first, with the question when a name is taken.
+        for (const char* key : {"content_add_file", "content_added", "content_files_mod",
+                                "content_files_resourcepack", "content_files_shaderpack", "content_hint_mod",
+                                "content_hint_resourcepack", "content_hint_shaderpack", "content_keep_both",
+                                "content_name_taken", "content_name_taken_title", "content_pick_mod",
+                                "content_pick_resourcepack", "content_pick_shaderpack", "content_refused",
+                                "content_refused_in_folder", "content_refused_missing",
+                                "content_refused_no_mod_metadata", "content_refused_no_pack_mcmeta",
+                                "content_refused_no_shaders", "content_refused_not_archive",
+                                "content_refused_not_jar", "content_refused_not_zip", "content_replace"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

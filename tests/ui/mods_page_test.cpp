@@ -174,8 +174,8 @@ TEST_F(ModsPage, BrowserSearchesWithTheVersionsFacetsPagesAndInstallsWithDepende
 TEST_F(ModsPage, PlainVersionsTakeNoMods) {
     start("Minecraft");
     EXPECT_FALSE(page().supported());
-    EXPECT_NE(page().findChild<QLabel*>("mods_not_supported"), nullptr);
-    EXPECT_EQ(page().tabs(), nullptr);
+    EXPECT_EQ(page().installed_tab(), nullptr);
+    EXPECT_NE(page().packs_tab(), nullptr);
 }
 
 TEST_F(ModsPage, AFolderOfHundredsOfModsListsWithoutHoldingTheWindow) {

@@ -18,6 +18,15 @@ std::optional<ModFolders> mod_folders(const Version& record, const std::filesyst
     return ModFolders{game_dir, game_dir / "mods", game_dir / "resourcepacks"};
 }
 
+std::filesystem::path ModFolders::of(ContentKind kind) const {
+    switch (kind) {
+        case ContentKind::Mod: return mods;
+        case ContentKind::ResourcePack: return resourcepacks;
+        case ContentKind::ShaderPack: return shaderpacks();
+    }
+    return game_dir;
+}
+
 bool mods_supported(const Version& record) {
     const std::string client = ascii_lower(record.client.value_or(""));
     // Pack records not installed yet have no loader; "curseforge" would pass for "forge" below.

@@ -1,6 +1,7 @@
 #pragma once
-// Where a version keeps its mods and resource packs, whether the version can take mods at all,
-// and which Modrinth loader key its mods are searched and updated with.
+// Where a version keeps its mods, resource packs and shader packs, whether the version can take
+// mods at all, and which Modrinth loader key its mods are searched and updated with. Every
+// version with a game folder has the pack folders; only mod-loader versions take mods.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,14 +10,20 @@
 
 namespace quelt {
 
+// The kinds of files a player brings into a version, each with a folder of its own.
+enum class ContentKind { Mod, ResourcePack, ShaderPack };
+
 struct ModFolders {
     std::filesystem::path game_dir;
     std::filesystem::path mods;           // game_dir / "mods"
     std::filesystem::path resourcepacks;  // game_dir / "resourcepacks"
     std::filesystem::path backups() const { return mods / ".backups"; }
+    std::filesystem::path shaderpacks() const { return game_dir / "shaderpacks"; }
+    std::filesystem::path of(ContentKind kind) const;
 };
 
-// The record's folders; a relative `path` is taken below `minecraft_dir`. No `path`: no folders.
+// The record's folders, for plain game versions as for mod loaders; a relative `path` is taken
+// below `minecraft_dir`. No `path`: no folders.
 std::optional<ModFolders> mod_folders(const Version& record, const std::filesystem::path& minecraft_dir);
 
 // Plain game versions ("minecraft") and records of packs not installed yet take no mods.

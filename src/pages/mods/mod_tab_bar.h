@@ -1,6 +1,6 @@
 #pragma once
-// The mods manager's tab bar: three equal tabs, each an icon over a label; the active one
-// has its icon in the primary colour, a faint background and a primary line under it.
+// The mods manager's tab bar: equal tabs, as many as the version has, each an icon over a label;
+// the active one has its icon in the primary colour, a faint background and a primary line under it.
 #include <QToolButton>
 #include <QWidget>
 #include <vector>

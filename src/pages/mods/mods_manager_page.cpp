@@ -7,6 +7,7 @@
 #include "engine/catalogue/versions.h"
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
+#include "pages/mods/content_tab_frame.h"
 #include "pages/mods/installed_mods_tab.h"
 #include "pages/mods/mod_browser_tab.h"
 #include "pages/mods/mod_tab_bar.h"
@@ -36,42 +37,67 @@ ModsManagerPage::ModsManagerPage(PageContext& context, const std::string& versio
         build_unsupported(app_.trans("version_not_found"), "");
         return;
     }
+    // Every version with a game folder has packs; only mod-loader versions also take mods.
     const auto folders = mod_folders(*record, util::minecraft_dir());
-    supported_ = mods_supported(*record) && folders.has_value();
-    if (!supported_) {
+    if (!folders) {
         build_unsupported(app_.trans("mods_not_supported"), app_.trans("mods_not_supported_desc"));
         return;
     }
+    supported_ = mods_supported(*record);
     state_ = std::make_unique<ModsState>(ModsState{*record, *folders, modrinth_loader_key(*record), record->version, {}});
+    stack_ = new QStackedWidget(this);
 
+    if (supported_) {
+        installed_ = new InstalledModsTab(app_, *state_);
+        add_tab(QStringLiteral("folder"), "installed_mods",
+                framed(ContentKind::Mod, installed_, [this] { installed_->rebuild(); }));
+        browser_ = new ModBrowserTab(app_, *state_, [this] { installed_->rebuild(); });
+        add_tab(QStringLiteral("search"), "browse_mods", browser_, [this] {
+            if (!browser_->has_results()) browser_->search();
+        });
+    }
+    packs_ = new ResourcePacksTab(app_, *state_);
+    add_tab(QStringLiteral("palette"), "resourcepacks",
+            framed(ContentKind::ResourcePack, packs_, [this] { packs_->rebuild(); }), [this] { packs_->rebuild(); });
+    // Further tabs of files for every version go here, each one add_tab(..., framed(kind, tab, rebuild)).
+
+    std::vector<ModTabBar::Tab> bar;
+    for (const auto& tab : tabs_shown_) bar.push_back({tab.icon, q(app_.trans(tab.label_key))});
+    tabs_ = new ModTabBar(bar, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    tabs_ = new ModTabBar({{QStringLiteral("folder"), q(app_.trans("installed_mods"))},
-                           {QStringLiteral("search"), q(app_.trans("browse_mods"))},
-                           {QStringLiteral("palette"), q(app_.trans("resourcepacks"))}},
-                          this);
     column->addWidget(tabs_);
-    stack_ = new QStackedWidget(this);
-    installed_ = new InstalledModsTab(app_, *state_, stack_);
-    browser_ = new ModBrowserTab(app_, *state_, [this] { installed_->rebuild(); }, stack_);
-    packs_ = new ResourcePacksTab(app_, *state_, stack_);
-    stack_->addWidget(installed_);
-    stack_->addWidget(browser_);
-    stack_->addWidget(packs_);
     column->addWidget(stack_, 1);
     connect(tabs_, &ModTabBar::tab_chosen, this, [this](int index) { switch_tab(index); });
-    installed_->rebuild();
+    if (installed_) installed_->rebuild();
     packs_->rebuild();  // makes the resource packs folder at once
 }
 
+void ModsManagerPage::add_tab(const QString& icon, const std::string& label_key, QWidget* widget,
+                              std::function<void()> on_shown) {
+    stack_->addWidget(widget);
+    tabs_shown_.push_back({icon, label_key, widget, std::move(on_shown)});
+}
+
+QWidget* ModsManagerPage::framed(ContentKind kind, QWidget* tab, std::function<void()> rebuild) {
+    auto* frame = new ContentTabFrame(app_, kind, state_->folders.of(kind), tab, std::move(rebuild));
+    frames_.push_back(frame);
+    return frame;
+}
+
+ContentTabFrame* ModsManagerPage::frame(ContentKind kind) const {
+    for (auto* frame : frames_)
+        if (frame->kind() == kind) return frame;
+    return nullptr;
+}
+
 void ModsManagerPage::switch_tab(int index) {
-    if (!supported_) return;
+    if (!tabs_ || index < 0 || index >= tab_count()) return;
     if (tabs_->current() != index) tabs_->set_current(index);
     if (stack_->currentIndex() == index) return;
     stack_->setCurrentIndex(index);
-    if (index == 1 && !browser_->has_results()) browser_->search();
-    if (index == 2) packs_->rebuild();
+    if (const auto& shown = tabs_shown_[static_cast<size_t>(index)].on_shown) shown();
 }
 
 void ModsManagerPage::build_unsupported(const std::string& title, const std::string& description) {

@@ -158,6 +158,9 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"game_dir_carried", {"folder"}},
     {"game_dir_carry_failed", {"error"}},
     {"game_dir_kept", {"count"}},
+    {"content_added", {"names"}},
+    {"content_name_taken", {"name", "other"}},
+    {"content_refused", {"name", "reason"}},
 };
 
 json load_language(const std::string& code) {
@@ -249,6 +252,18 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         for (const char* key : {"game_dir_change_title", "game_dir_change_question", "game_dir_move", "game_dir_copy",
                                 "game_dir_start_empty", "game_dir_carrying", "game_dir_carried", "game_dir_carry_failed",
                                 "game_dir_kept"})
+            expected.insert(key);
+        // ... and files brought in from disk: mods, resource and shader packs, each looked into
+        // first, with the question when a name is taken.
+        for (const char* key : {"content_add_file", "content_added", "content_files_mod",
+                                "content_files_resourcepack", "content_files_shaderpack", "content_hint_mod",
+                                "content_hint_resourcepack", "content_hint_shaderpack", "content_keep_both",
+                                "content_name_taken", "content_name_taken_title", "content_pick_mod",
+                                "content_pick_resourcepack", "content_pick_shaderpack", "content_refused",
+                                "content_refused_in_folder", "content_refused_missing",
+                                "content_refused_no_mod_metadata", "content_refused_no_pack_mcmeta",
+                                "content_refused_no_shaders", "content_refused_not_archive",
+                                "content_refused_not_jar", "content_refused_not_zip", "content_replace"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

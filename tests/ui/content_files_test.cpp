@@ -123,11 +123,12 @@ TEST_F(ContentFiles, DroppedJarsComeInAndATakenNameAsksFirst) {
     EXPECT_EQ(test::read_text(game / "mods" / "sodium.jar"), test::read_text(downloads / "sodium.jar"));
     EXPECT_TRUE(alerted("Added: sodium.jar."));
 
-    // The same name again: Cancel leaves the folder as it was, Keep both adds a second copy.
+    // The same name again: a question closed unanswered (as a restart closes it) leaves the
+    // folder as it was and ends the batch; Keep both adds a second copy.
     ASSERT_TRUE(drop(frame, {downloads / "sodium.jar"}));
     ContentClashDialog* dialog = clash_dialog();
     ASSERT_NE(dialog, nullptr);
-    dialog->findChild<QPushButton*>("content_cancel")->click();
+    dialog->done(QDialog::Rejected);
     ASSERT_TRUE(batch_done(frame));
     EXPECT_FALSE(stdfs::exists(game / "mods" / "sodium (2).jar"));
 

@@ -46,12 +46,14 @@ ContentClashDialog::ContentClashDialog(PageContext& context, QWidget* window, co
         click_on_enter(button);
     }
     cancel->setFocus();
+    // However the dialog goes (a key, a restart closing it), the batch waiting on it goes on.
+    connect(this, &QDialog::finished, this, [this] { reply(std::nullopt); });
 }
 
 void ContentClashDialog::reply(std::optional<ContentClash> choice) {
     if (answered_) return;
     answered_ = true;
-    done(choice ? Accepted : Rejected);
+    if (isVisible()) done(choice ? Accepted : Rejected);
     if (answer_) answer_(choice);
 }
 

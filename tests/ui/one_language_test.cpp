@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <set>
 
+#include "app/offline_window.h"
+#include "app/startup_flow.h"
 #include "app_harness.h"
 #include "engine/settings/translator.h"
 
@@ -31,6 +33,19 @@ std::vector<QString> visible_texts(QWidget* root) {
     return texts;
 }
 
+// The texts of `other` that `shown` words differently.
+std::set<QString> foreign_texts(const std::string& shown, const std::string& other) {
+    const TextMap own = Translator::load(shown);
+    std::set<QString> foreign;
+    for (const auto& [key, text] : Translator::load(other)) {
+        auto mine = own.find(key);
+        // A text with fields is matched by its fixed part only where the test can see it whole.
+        if (mine == own.end() || mine->second == text || text.find('{') != std::string::npos) continue;
+        foreign.insert(QString::fromStdString(text));
+    }
+    return foreign;
+}
+
 // Every page of the window in one language shows no text of the other: each text that differs
 // between the two language files is looked for on every page, in both directions.
 TEST(OneLanguage, NoPageShowsATextOfTheOtherLanguage) {
@@ -38,14 +53,7 @@ TEST(OneLanguage, NoPageShowsATextOfTheOtherLanguage) {
                                      {"loader", "fabric-loader-0.15.11-1.20.1"}, {"path", "games/old"}}}};
     for (const auto& [shown, other] : {std::pair{"uk_UA", "en_US"}, std::pair{"en_US", "uk_UA"}}) {
         SCOPED_TRACE(shown);
-        const TextMap own = Translator::load(shown);
-        std::set<QString> foreign;
-        for (const auto& [key, text] : Translator::load(other)) {
-            auto mine = own.find(key);
-            // A text with fields is matched by its fixed part only where the test can see it whole.
-            if (mine == own.end() || mine->second == text || text.find('{') != std::string::npos) continue;
-            foreign.insert(QString::fromStdString(text));
-        }
+        const std::set<QString> foreign = foreign_texts(shown, other);
         AppHarness harness(json{{"lang", shown}, {"show_queltcraft_versions", "no"}}, catalogue);
         harness.start();
         const std::vector<PageRequest> pages = {{PageId::Home},     {PageId::Versions}, {PageId::Modpacks},
@@ -59,6 +67,31 @@ TEST(OneLanguage, NoPageShowsATextOfTheOtherLanguage) {
                                                    << text.toStdString();
             }
         }
+    }
+}
+
+// The no-internet notice comes before any run: it speaks the language of the settings file, title
+// and button included, and shows no text of the other language.
+TEST(OneLanguage, TheNoInternetNoticeSpeaksThePlayersLanguage) {
+    for (const auto& [shown, other] : {std::pair{"uk_UA", "en_US"}, std::pair{"en_US", "uk_UA"}}) {
+        SCOPED_TRACE(shown);
+        AppHarness harness(json{{"lang", shown}});  // not started: no run exists yet
+        ASSERT_EQ(AppCore::instance(), nullptr);
+        util::init();
+        StartupFlow flow;
+        flow.begin(false);
+        OfflineWindow* notice = flow.offline_window();
+        ASSERT_NE(notice, nullptr);
+        const TextMap own = Translator::load(shown);
+        EXPECT_EQ(notice->windowTitle().toStdString(), own.at("offline_title"));
+        const std::set<QString> foreign = foreign_texts(shown, other);
+        std::set<QString> seen;
+        for (const QString& text : visible_texts(notice)) {
+            seen.insert(text);
+            EXPECT_EQ(foreign.count(text), 0u) << text.toStdString();
+        }
+        for (const char* key : {"offline_message", "offline_hint", "continue_offline"})
+            EXPECT_EQ(seen.count(QString::fromStdString(own.at(key))), 1u) << key;
     }
 }
 

@@ -69,9 +69,23 @@ TEST(ProfilesPage, AddOfflineChooseDefaultAndDeleteWithConfirmation) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->rows().empty()) << "no profiles: only the two add buttons";
 
-    add_offline(harness, *page, QStringLiteral("   "));
-    EXPECT_TRUE(harness.alerted(harness.app->trans("profile_name_empty")));
-    add_offline(harness, *page, QStringLiteral("Steve"));
+    // A blank name is told inside the dialog, which stays open with what was typed; a name then
+    // typed there is added.
+    page->findChild<QPushButton*>("profiles_add_offline")->click();
+    FormDialog* form = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (form = top_level<FormDialog>("offline_profile_dialog")) != nullptr; }));
+    form->findChild<QLineEdit*>()->setText(QStringLiteral("   "));
+    const size_t alerts_before = harness.alerts.size();
+    form->findChild<QPushButton*>("form_done")->click();
+    test::pump(100);
+    ASSERT_EQ(top_level<FormDialog>("offline_profile_dialog"), form) << "the dialog stays";
+    EXPECT_EQ(form->problem_text().toStdString(), harness.app->trans("profile_name_empty"));
+    EXPECT_TRUE(form->findChild<QLabel*>("form_problem")->isVisible());
+    EXPECT_EQ(harness.alerts.size(), alerts_before) << "no notice behind the dialog";
+    form->findChild<QLineEdit*>()->setText(QStringLiteral("Steve"));
+    form->findChild<QPushButton*>("form_done")->click();
+    ASSERT_TRUE(pump_until([&] { return top_level<FormDialog>("offline_profile_dialog") == nullptr; }));
+    ASSERT_TRUE(pump_until([&] { return page->rows().size() == 1 && harness.alerts.size() > alerts_before; }));
     add_offline(harness, *page, QStringLiteral("Alex"));
     // The command line's rule: a name the game refuses, or one a profile has, is not added.
     add_offline(harness, *page, QStringLiteral("steve"));
@@ -101,6 +115,10 @@ TEST(ProfilesPage, AddOfflineChooseDefaultAndDeleteWithConfirmation) {
         page->rows()[1]->delete_button()->click();
         QDialog* confirm = nullptr;
         ASSERT_TRUE(pump_until([&] { return (confirm = top_level<QDialog>("confirm_dialog")) != nullptr; }));
+        // The question names the profile it deletes.
+        QString said;
+        for (auto* label : confirm->findChildren<QLabel*>()) said += label->text();
+        EXPECT_TRUE(said.contains(QStringLiteral("Alex"))) << said.toStdString();
         confirm->findChild<QPushButton*>(answer)->click();
         test::pump(100);
     }

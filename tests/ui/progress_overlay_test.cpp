@@ -75,13 +75,8 @@ TEST_F(ProgressOverlayTest, WalksThroughItsStates) {
     settle();
     EXPECT_STATE(hidden);
 
+    // The next operation shows itself again: closing a sheet lasts for its own operation only.
     overlay.show("Again");
-    settle();
-    EXPECT_STATE(collapsed);
-
-    overlay.hide();
-    overlay.reset_closed_manually();
-    overlay.show("Once more");
     settle();
     EXPECT_STATE(showing);
 }
@@ -111,8 +106,51 @@ TEST_F(ProgressOverlayTest, CompletionFillsTheBarAndHidesTwoSecondsLater) {
     EXPECT_FALSE(overlay.is_sheet_open());
     overlay.show("Next");
     settle();
-    EXPECT_FALSE(overlay.is_sheet_open());
+    EXPECT_TRUE(overlay.is_sheet_open());
     EXPECT_TRUE(overlay.is_button_shown());
+}
+
+// Every operation tells its end once, in words, unless its own code said something as it ended;
+// while it runs the header's button names it with its progress.
+TEST_F(ProgressOverlayTest, EachOperationEndsWithOneWordAndNamesItselfWhileRunning) {
+    std::vector<QString> words;
+    QObject::connect(&overlay, &ProgressOverlay::finished_word, [&words](const QString& text) { words.push_back(text); });
+    const auto wait_word = [&] { pump(PROGRESS_WORD_DELAY_MS + 200); };
+
+    // The user closed the first operation's sheet; its end is told all the same, with the caller's
+    // message rather than the session's plain "complete" that came first.
+    WindowInstallSession session(overlay);
+    session.open();
+    overlay.show("Installing Fabric 1.20.1", 45, 100);
+    settle();
+    EXPECT_EQ(overlay.open_button()->label(), "Installing Fabric 1.20.1 · 45%");
+    dismiss_by_user();
+    session.close();
+    overlay.installation_complete(std::string("Fabric 1.20.1 installed"));
+    wait_word();
+    EXPECT_EQ(words, std::vector<QString>{"Fabric 1.20.1 installed"});
+
+    // The next operation opens its sheet again; the caller's own warning is its word.
+    overlay.show("Copying");
+    settle();
+    EXPECT_TRUE(overlay.is_sheet_open());
+    overlay.note_alert_shown();
+    overlay.installation_complete(std::string("Copy failed: disk full"));
+    wait_word();
+    EXPECT_EQ(words.size(), 1u);
+
+    // A session closed around work that showed nothing says nothing.
+    session.open();
+    session.close();
+    wait_word();
+    EXPECT_EQ(words.size(), 1u);
+
+    // Without a message the plain completion text is the word.
+    overlay.show("Installing a mod");
+    overlay.installation_complete();
+    wait_word();
+    EXPECT_EQ(words.back(), "[installation_complete]");
+    EXPECT_EQ(words.size(), 2u);
 }
 
 TEST_F(ProgressOverlayTest, CallsFromWorkersKeepTheirOrder) {

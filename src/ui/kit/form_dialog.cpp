@@ -68,6 +68,8 @@ void FormDialog::handle_submit() {
         if (auto problem = check_(values_)) {
             problem_->setText(*problem);
             problem_->show();
+            // The dialog grows by the line instead of squeezing the fields.
+            adjustSize();
             // The first field gets the keyboard back, so the player can mend it at once.
             if (!made_.empty()) {
                 if (auto* edit = made_.front().second->findChild<QLineEdit*>()) edit->setFocus();

@@ -123,7 +123,9 @@ TEST(VersionsPage, OpeningAFolderThatDoesNotExistSaysSo) {
     auto* page = open_versions(harness);
     row_action(page, "survival", "action_folder")->click();
     ASSERT_TRUE(pump_until([&] { return harness.alerted("survival"); }));
-    EXPECT_TRUE(harness.alerted("не існує"));
+    // Said in the window's language, English here.
+    EXPECT_TRUE(harness.alerted("does not exist"));
+    EXPECT_FALSE(harness.alerted("не існує"));
 }
 
 TEST(VersionsPage, TheDialogsAreRefusedWhileAnInstallationRuns) {

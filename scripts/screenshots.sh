@@ -7,14 +7,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELT_BUILD_DIR:-$root/build/release}
-shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_mods_screenshots quelt_versions_screenshots)
-games=quelt_game_screenshots
+shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_versions_screenshots)
+# These take a language and picture both window sizes.
+per_language=(quelt_mods_screenshots quelt_game_screenshots)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target "${shots[@]}" "$games"
+cmake --build "$build" -j2 --target "${shots[@]}" "${per_language[@]}"
 mkdir -p "$root/docs/screenshots"
 for shot in "${shots[@]}"; do
   xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$shot" "$root/docs/screenshots"
 done
-for language in en_US uk_UA; do
-  xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$games" "$root/docs/screenshots" "$language"
+for shot in "${per_language[@]}"; do
+  for language in en_US uk_UA; do
+    xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$shot" "$root/docs/screenshots" "$language"
+  done
 done

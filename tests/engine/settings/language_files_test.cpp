@@ -143,6 +143,7 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"mrpack_invalid", {"error"}},
     {"copy_name", {"name"}},
     {"mod_byline", {"author", "downloads"}},
+    {"pack_downloads", {"downloads"}},
     {"size_b", {"value"}},
     {"size_kb", {"value"}},
     {"size_mb", {"value"}},
@@ -229,6 +230,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // downloads, and sizes with their units.
         for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
                                 "transfer_amount", "transfer_speed"})
+            expected.insert(key);
+        // ... and what a player judges a modpack by: its downloads, and a version's game
+        // version, loader and date.
+        for (const char* key : {"pack_downloads", "pack_game_versions", "pack_loader", "pack_published"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
         << json{{"Tech", {{"name", "Tech"}, {"client", "Fabric"}, {"version", "1.20.1"},
                           {"loader", "fabric-loader-0.14.21-1.20.1"}, {"path", game.string()}}}}.dump(4);
 
+    fs::create_directories(work / "world");
     mirror::LoopbackServer server;
     server.serve_directory("/", work / "world");
     mirror::PackWorld world;
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
         int pages = 1;
         while (ok && browser->paging().has_more()) {
             const int before = model->rowCount();
+            // The rows just added are laid out as the next paint would, so "the end" is theirs.
+            list->doItemsLayout();
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
             ok = wait_until([&] { return model->rowCount() > before || !browser->paging().has_more(); });
             ++pages;

@@ -93,12 +93,13 @@ std::string short_count(std::int64_t value) {
     const char* units[] = {"K", "M", "B"};
     double scaled = static_cast<double>(value);
     int unit = -1;
-    while (scaled >= 999.95 && unit < 2) {
+    // The unit is chosen by the rounded figure, so 999,949 reads "1M", never "1000K".
+    while (scaled >= 999.5 && unit < 2) {
         scaled /= 1000;
         ++unit;
     }
     char text[32];
-    std::snprintf(text, sizeof(text), scaled >= 100 ? "%.0f%s" : "%.1f%s", scaled, units[unit]);
+    std::snprintf(text, sizeof(text), scaled >= 99.95 ? "%.0f%s" : "%.1f%s", scaled, units[unit]);
     std::string result = text;
     // "15.0K" reads as "15K".
     if (const auto dot = result.find(".0"); dot != std::string::npos && dot + 2 == result.size() - 1) result.erase(dot, 2);

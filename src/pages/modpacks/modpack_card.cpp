@@ -145,7 +145,8 @@ void PackGridView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PackGridView::place() {
-    const int width = viewport()->width();
+    // The view wraps a row when a cell would reach the last pixel, so the cells leave it free.
+    const int width = viewport()->width() - 2;
     const int columns = std::max(1, width / ModpackCardDelegate::MIN_WIDTH);
     const QSize cell(std::max(1, width / columns), card_height_);
     if (gridSize() != cell) setGridSize(cell);

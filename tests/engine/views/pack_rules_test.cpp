@@ -118,7 +118,8 @@ TEST(ModrinthHits, PackDetailsAreCappedAndSummed) {
     };
     for (const auto& [versions, shown] : summaries) EXPECT_EQ(game_versions_summary(versions), shown);
     for (const auto& [count, shown] : std::vector<std::pair<std::int64_t, std::string>>{
-             {-5, "0"}, {999, "999"}, {1000, "1K"}, {15300, "15.3K"}, {999949, "999.9K"}, {999999, "1M"}, {2500000000, "2.5B"}})
+             {-5, "0"}, {999, "999"}, {1000, "1K"}, {15300, "15.3K"}, {99960, "100K"}, {999499, "999K"},
+             {999949, "1M"}, {2500000000, "2.5B"}})
         EXPECT_EQ(short_count(count), shown) << count;
 }
 

@@ -68,9 +68,9 @@ protected:
 TEST_F(ModpacksPageTest, PagesOnScrollAndSearchesAnew) {
     start();
     ModpacksPage& page = open_page();
-    // The player comes to search: the field has the keyboard at once.
-    EXPECT_EQ(harness->window->focusWidget(), page.search_field()->line_edit());
     ASSERT_TRUE(pump_until([&] { return page.model()->rowCount() >= 56; }, 8000));
+    // The player comes to search: the field has the keyboard.
+    EXPECT_EQ(harness->window->focusWidget(), page.search_field()->line_edit());
     test::pump(100);
     EXPECT_EQ(page.model()->rowCount(), 56) << "the first page alone fills the view";
     // The player scrolls down from the top to the end of the list.

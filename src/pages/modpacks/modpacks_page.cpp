@@ -105,8 +105,10 @@ ModpacksPage::ModpacksPage(PageContext& context, QWidget* parent)
 
 void ModpacksPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The player comes here to search: the field takes the keyboard as soon as the page shows.
+    // The player comes here to search: the field takes the keyboard as soon as the page shows,
+    // after the window has placed its own focus for the page change.
     search_->line_edit()->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, search_->line_edit(), [edit = search_->line_edit()] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
 bool ModpacksPage::eventFilter(QObject* watched, QEvent* event) {

@@ -10,8 +10,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELT_BUILD_DIR:-$root/build/release}
-shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_mods_screenshots quelt_versions_screenshots)
-languaged=(quelt_game_screenshots quelt_content_screenshots quelt_settings_screenshots)
+shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_versions_screenshots)
+# These take a language (and some picture both window sizes).
+languaged=(quelt_mods_screenshots quelt_game_screenshots quelt_content_screenshots quelt_settings_screenshots)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target "${shots[@]}" "${languaged[@]}"
 mkdir -p "$root/docs/screenshots"

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,7 +18,10 @@
 #include "pages/modpacks/curseforge_import_modal.h"
 #include "pages/modpacks/modpack_install_modal.h"
 #include "pages/modpacks/modpacks_page.h"
-#include "ui/card/card_grid.h"
+#include "pages/modpacks/hit_list_model.h"
+#include "pages/modpacks/hit_pictures.h"
+#include "pages/modpacks/modpack_card.h"
+#include "ui/theme/theme.h"
 #include "ui/kit/text_field.h"
 
 namespace quelt {
@@ -41,8 +47,13 @@ protected:
     }
     std::vector<std::string> titles(ModpacksPage& page) {
         std::vector<std::string> found;
-        for (auto* card : page.grid()->cards()) found.push_back(card->findChild<QLabel*>("card_title")->text().toStdString());
+        for (int row = 0; row < page.model()->rowCount(); ++row) found.push_back(page.model()->hit(row).title);
         return found;
+    }
+    int row_of(ModpacksPage& page, const std::string& title) {
+        const auto found = titles(page);
+        const auto at = std::find(found.begin(), found.end(), title);
+        return at == found.end() ? -1 : static_cast<int>(at - found.begin());
     }
     ModpackInstallModal* open_modal(const std::string& slug) {
         auto* modal = ModpackInstallModal::open(*harness->app, slug, "", harness->window.get());
@@ -57,20 +68,24 @@ protected:
 TEST_F(ModpacksPageTest, PagesOnScrollAndSearchesAnew) {
     start();
     ModpacksPage& page = open_page();
-    ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() >= 56; }, 8000));
+    ASSERT_TRUE(pump_until([&] { return page.model()->rowCount() >= 56; }, 8000));
+    // The player comes to search: the field has the keyboard.
+    EXPECT_EQ(harness->window->focusWidget(), page.search_field()->line_edit());
     test::pump(100);
+    EXPECT_EQ(page.model()->rowCount(), 56) << "the first page alone fills the view";
     // The player scrolls down from the top to the end of the list.
-    page.scroll()->verticalScrollBar()->setValue(0);
+    auto* bar = page.view()->verticalScrollBar();
+    bar->setValue(0);
     test::pump(50);
-    page.scroll()->verticalScrollBar()->setValue(page.scroll()->verticalScrollBar()->maximum());
-    ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() == 61; }, 8000));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(pump_until([&] { return page.model()->rowCount() == 61; }, 8000));
     // Only an empty page ends the paging: asked for when the player reaches the end again.
     test::pump(100);
-    page.scroll()->verticalScrollBar()->setValue(page.scroll()->verticalScrollBar()->maximum());
+    bar->setValue(bar->maximum());
     ASSERT_TRUE(pump_until([&] { return !page.paging().has_more(); }, 8000));
 
     page.search_field()->set_value("Cozy");
-    ASSERT_TRUE(pump_until([&] { return page.grid()->cards().size() == 8; }, 8000));
+    ASSERT_TRUE(pump_until([&] { return page.model()->rowCount() == 8; }, 8000));
     for (const auto& title : titles(page)) EXPECT_EQ(title.rfind("Cozy", 0), 0u) << title;
 }
 
@@ -85,12 +100,15 @@ TEST_F(ModpacksPageTest, InstallsTheChosenPackVersionOnAWorker) {
     EXPECT_EQ(modal->selected_version(), "QVER0000");
 
     // Without a name nothing starts.
+    modal->name_field()->line_edit()->clear();
     modal->findChild<QPushButton*>("modpack_install")->click();
     test::pump();
     EXPECT_TRUE(modal->isVisible());
     modal->name_field()->line_edit()->setText("Test Pack");
     modal->findChild<QPushButton*>("modpack_install")->click();
     ASSERT_TRUE(pump_until([&] { return harness->app->core().versions().get_by_name("Test Pack").has_value() && !harness->app->core().is_install_session(); }, 60000));
+    // The install ends with a word that names it.
+    ASSERT_TRUE(pump_until([&] { return harness->alerted(harness->texts.trans("mrpack_import_success", {{"name", "Test Pack"}})); }));
     const auto record = *harness->app->core().versions().get_by_name("Test Pack");
     EXPECT_EQ(record.client, "Fabric");
     EXPECT_EQ(record.id, world_mirror.pack.modrinth_pack_id);
@@ -98,10 +116,90 @@ TEST_F(ModpacksPageTest, InstallsTheChosenPackVersionOnAWorker) {
 
     // The same name again is refused and closes the dialog.
     modal = open_modal(world_mirror.pack.modrinth_pack_slug);
+    EXPECT_EQ(modal->name_field()->value(), "Quelt Test Pack") << "no version holds that name";
     modal->name_field()->line_edit()->setText("Test Pack");
     modal->findChild<QPushButton*>("modpack_install")->click();
     ASSERT_TRUE(pump_until([&] { return !modal->isVisible(); }));
     EXPECT_EQ(harness->app->core().versions().all().size(), 1u);
+}
+
+TEST_F(ModpacksPageTest, CardsShowWhatAPlayerJudgesAPackBy) {
+    start();
+    ModpacksPage& page = open_page();
+    ASSERT_TRUE(pump_until([&] { return page.model()->rowCount() >= 56; }, 8000));
+    // (title, game versions, loader) as the mirror publishes them: one version, several, and a
+    // snapshot among releases, which a card leaves out.
+    const struct {
+        const char* title;
+        const char* versions;
+        const char* loader;
+    } cases[] = {{"Quelt Test Pack", "1.20.1", "Fabric"},
+                 {"Cozy Valley", "1.20.1, 1.19.2", "Forge"},
+                 {"Cozy Odyssey", "1.20.1, 1.19.4, 1.19.2 +1", "Fabric"},
+                 {"Cozy Kingdoms", "1.20.4, 1.20.2, 1.20.1", "NeoForge"}};
+    for (const auto& expected : cases) {
+        const int row = row_of(page, expected.title);
+        ASSERT_GE(row, 0) << expected.title;
+        const ModrinthHit& hit = page.model()->hit(row);
+        EXPECT_NE(hit.description.find("modpack"), std::string::npos) << expected.title;
+        EXPECT_GT(hit.downloads, 0) << expected.title;
+        EXPECT_EQ(game_versions_summary(hit.game_versions), expected.versions);
+        EXPECT_EQ(loaders_summary(hit.loaders), expected.loader);
+    }
+    // Cards paint, pictures and all, and a press on one opens its pack's dialog.
+    ASSERT_TRUE(pump_until([&] { return page.model()->pictures()->kept() > 0; }, 8000));
+    EXPECT_FALSE(page.view()->viewport()->grab().isNull());
+    const QPoint at = page.view()->visualRect(page.model()->index(row_of(page, "Quelt Test Pack"))).center();
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, page.view()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page.view()->viewport(), &event);
+    }
+    ModpackInstallModal* modal = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (modal = harness->window->findChild<ModpackInstallModal*>()) && modal->loaded(); }, 8000));
+    EXPECT_EQ(modal->name_field()->value(), "Quelt Test Pack");
+}
+
+TEST_F(ModpacksPageTest, TheDialogProposesTheTitleAndShowsTheChosenVersion) {
+    start();
+    auto* modal = open_modal(world_mirror.pack.modrinth_pack_slug);
+    ASSERT_NE(modal, nullptr);
+    ASSERT_NE(modal->name_field(), nullptr);
+    EXPECT_EQ(modal->name_field()->value(), "Quelt Test Pack");
+    EXPECT_FALSE(modal->name_typed());
+    const auto& texts = harness->texts;
+    EXPECT_EQ(modal->version_facts(), (QStringList{QString::fromStdString(texts.trans("pack_game_versions") + ": 1.20.1"),
+                                                   QString::fromStdString(texts.trans("pack_loader") + ": Fabric"),
+                                                   QString::fromStdString(texts.trans("pack_published") + ": 2024-06-01")}));
+    modal->version_dropdown()->setCurrentIndex(1);
+    EXPECT_TRUE(modal->version_facts().value(2).endsWith("2024-05-01"));
+    EXPECT_TRUE(modal->findChild<QLabel*>("pack_fact_date")->text().endsWith("2024-05-01"));
+
+    // The field and the drop-down share their edges and the kit's one control height.
+    QWidget* edit = modal->name_field()->line_edit();
+    QWidget* box = modal->version_dropdown();
+    EXPECT_EQ(edit->mapTo(modal, QPoint()).x(), box->mapTo(modal, QPoint()).x());
+    EXPECT_EQ(edit->width(), box->width());
+    EXPECT_EQ(box->height(), static_cast<int>(Theme::number("control_height")));
+    EXPECT_EQ(edit->height(), box->height());
+
+    // Once the player types, the name is theirs.
+    auto* line = modal->name_field()->line_edit();
+    line->selectAll();
+    for (const QChar c : QStringLiteral("My Pack")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(line, &key);
+    }
+    EXPECT_TRUE(modal->name_typed());
+    modal->version_dropdown()->setCurrentIndex(0);
+    EXPECT_EQ(modal->name_field()->value(), "My Pack");
+    modal->close();
+
+    // A title that names a version already gets a name of its own.
+    harness->app->core().versions().add(Version("quelt_test_pack", {{"name", "Quelt Test Pack"}, {"client", "Fabric"}, {"version", "1.20.1"}}));
+    modal = open_modal(world_mirror.pack.modrinth_pack_slug);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->name_field()->value(), "Quelt Test Pack 2");
 }
 
 TEST_F(ModpacksPageTest, AnUnknownPackOffersNothing) {

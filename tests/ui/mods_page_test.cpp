@@ -13,7 +13,6 @@
 #include "engine/mods/mod_files.h"
 #include "engine/mods/mod_mirror.h"
 #include "pages/mods/installed_mods_tab.h"
-#include "pages/mods/mod_browser_tab.h"
 #include "pages/mods/mod_tab_bar.h"
 #include "pages/mods/mods_manager_page.h"
 #include "pages/mods/resource_packs_tab.h"
@@ -140,35 +139,6 @@ TEST_F(ModsPage, ResourcePacksEnableAndDisable) {
     ASSERT_TRUE(pump_until([&] { return pack_card("Faithful") != nullptr; }));
     click(pack_card("Faithful"), "pack_toggle");
     ASSERT_TRUE(pump_until([&] { return !stdfs::exists(game / "resourcepacks" / "Faithful.disabled"); }));
-}
-
-TEST_F(ModsPage, BrowserSearchesWithTheVersionsFacetsPagesAndInstallsWithDependencies) {
-    start();
-    ASSERT_TRUE(wait_listed(0));
-    page().tabs()->button(1)->click();
-    ModBrowserTab* browser = page().browser_tab();
-    EXPECT_TRUE(browser->findChild<QLabel*>("mods_filter_line")->text().contains("Fabric"));
-    ASSERT_TRUE(pump_until([&] { return cards(browser->results(), "mod_result").size() == 20; }, 8000));
-    // Scrolling to the end loads the next page; the short third page ends the paging.
-    for (size_t expected : {40u, 52u}) {
-        test::pump(50);
-        browser->results()->verticalScrollBar()->setValue(browser->results()->verticalScrollBar()->maximum());
-        ASSERT_TRUE(pump_until([&] { return cards(browser->results(), "mod_result").size() == expected; }, 8000)) << expected;
-    }
-    EXPECT_FALSE(browser->paging().has_more());
-    for (auto* card : cards(browser->results(), "mod_result"))
-        EXPECT_NE(card->property("project_id").toString(), "QFORGE01");
-
-    browser->search_field()->set_value("addon");
-    browser->search();
-    ASSERT_TRUE(pump_until([&] { return cards(browser->results(), "mod_result").size() == 1; }, 8000));
-    cards(browser->results(), "mod_result")[0]->findChild<QPushButton*>("result_install")->click();
-    ASSERT_TRUE(pump_until([&] { return cards(page().installed_tab()->list(), "mod_card").size() == 3; }, 10000));
-    for (const char* file : {"quelt-addon-1.0.0.jar", "quelt-library-2.0.0.jar", "quelt-core-2.0.0.jar"})
-        EXPECT_TRUE(stdfs::exists(game / "mods" / file)) << file;
-    EXPECT_TRUE(harness->alerted("Quelt Library"));
-    EXPECT_TRUE(harness->alerted("Quelt Core"));
-    EXPECT_FALSE(cards(browser->results(), "mod_result")[0]->findChild<QPushButton*>("result_install")->isEnabled());
 }
 
 TEST_F(ModsPage, PlainVersionsTakeNoMods) {

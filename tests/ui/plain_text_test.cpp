@@ -13,6 +13,7 @@
 #include "pages/modpacks/modpack_install_modal.h"
 #include "pages/modpacks/modpacks_page.h"
 #include "pages/mods/installed_mods_tab.h"
+#include "pages/modpacks/hit_list_model.h"
 #include "pages/mods/mod_browser_tab.h"
 #include "pages/mods/mod_tab_bar.h"
 #include "pages/mods/mods_manager_page.h"
@@ -71,8 +72,9 @@ TEST_F(PlainText, ModrinthTitlesAndDescriptionsShowAsText) {
     harness->window->show(PageRequest{PageId::Modpacks, {}});
     auto* packs = qobject_cast<ModpacksPage*>(harness->window->current_page());
     ASSERT_NE(packs, nullptr);
-    ASSERT_TRUE(pump_until([&] { return !packs->grid()->cards().empty(); }, 8000));
+    ASSERT_TRUE(pump_until([&] { return packs->model()->rowCount() > 0; }, 8000));
     test::pump(100);
+    // Cards are painted with the painter's plain text; the widgets around them are checked.
     check_plain(packs);
 
     auto* modal = ModpackInstallModal::open(*harness->app, "marked-modpack", MARKUP, window());
@@ -85,11 +87,7 @@ TEST_F(PlainText, ModrinthTitlesAndDescriptionsShowAsText) {
     auto* mods = qobject_cast<ModsManagerPage*>(harness->window->current_page());
     ASSERT_NE(mods, nullptr);
     mods->tabs()->button(1)->click();
-    ASSERT_TRUE(pump_until([&] {
-        for (auto* item : mods->browser_tab()->results()->items())
-            if (item->objectName() == "mod_result") return true;
-        return false;
-    }, 8000));
+    ASSERT_TRUE(pump_until([&] { return mods->browser_tab()->model()->rowCount() > 0; }, 8000));
     test::pump(100);
     check_plain(mods->browser_tab());
     check_plain(window());

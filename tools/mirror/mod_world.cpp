@@ -84,6 +84,14 @@ void add_fillers(PackWorld& world) {
     }
 }
 
+// What the filler packs are made for, so their cards differ as real ones do.
+const char* const PACK_THEMES[] = {"a calm survival world with farms and villages", "tech, machines and automation",
+                                   "exploration of new biomes and dungeons", "magic, spells and quests",
+                                   "building with thousands of new blocks"};
+const std::pair<const char*, std::vector<const char*>> PACK_TARGETS[] = {
+    {"fabric", {"1.20.1"}}, {"forge", {"1.19.2", "1.20.1"}}, {"quilt", {"1.20", "1.20.1"}},
+    {"neoforge", {"1.20.1", "1.20.2", "1.20.4"}}, {"fabric", {"1.18.2", "1.19.2", "1.19.4", "1.20.1", "23w31a"}}};
+
 void add_filler_modpacks(PackWorld& world) {
     const json pack_file = json::array({modrinth_file(world.mrpack, world.mrpack.file.filename().string(), true)});
     int made = 0;
@@ -94,10 +102,21 @@ void add_filler_modpacks(PackWorld& world) {
             const std::string id = "QMPK" + padded(made) + "X";
             const std::string title = std::string(a) + " " + b;
             const std::string version_id = "QMV" + padded(made) + "00";
-            world.modrinth_versions[id] = json::array(
-                {modrinth_version(version_id, id, "2." + std::to_string(made % 5) + ".0", "2024-04-02T12:00:00.000000Z", world, pack_file)});
-            json project = modrinth_project(id, "pack-" + padded(made), title, "modpack", "The " + title + " modpack", world, {version_id});
-            project["downloads"] = (made * 104729) % 900000 + 800;
+            const auto& [loader, games] = PACK_TARGETS[made % 5];
+            json game_versions = json::array();
+            for (const char* game : games) game_versions.push_back(game);
+            json version = modrinth_version(version_id, id, "2." + std::to_string(made % 5) + ".0",
+                                            "2024-04-" + padded(made % 28 + 1).substr(1) + "T12:00:00.000000Z", world, pack_file);
+            version["game_versions"] = game_versions;
+            version["loaders"] = {loader};
+            world.modrinth_versions[id] = json::array({version});
+            const std::string description = "The " + title + " modpack: " + PACK_THEMES[made % 5] +
+                                            ", with over a hundred mods chosen to work together and a guide for new players.";
+            json project = modrinth_project(id, "pack-" + padded(made), title, "modpack", description, world, {version_id});
+            project["downloads"] = static_cast<std::int64_t>(made) * made * made * 977 % 4000000 + 800;
+            project["categories"] = {"adventure", loader};
+            project["loaders"] = {loader};
+            project["game_versions"] = game_versions;
             world.modrinth_projects[id] = project;
         }
     }
@@ -140,6 +159,24 @@ void add_mod_world(PackWorld& world) {
     add_mod(world, {"QOLDMOD1", "quelt-old-times", "Quelt Old Times", "quelt_old_times", {{"QOLDV100", "1.0.0"}}, "fabric", "1.19.2"});
     add_fillers(world);
     add_filler_modpacks(world);
+}
+
+void add_many_mods(PackWorld& world, int count) {
+    const auto shared = write_served(world, "/mod-files/bench.jar", fabric_mod_jar(world, "quelt_bench", "Bench", "1.0.0"));
+    for (int i = 1; i <= count; ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
+        const std::string id = "QBENCH" + number;
+        const std::string version_id = "QBV" + number;
+        world.modrinth_versions[id] = json::array({modrinth_version(version_id, id, "1.0.0", "2024-04-01T12:00:00.000000Z", world,
+                                                                    json::array({modrinth_file(shared, "bench-" + number + ".jar", true)}))});
+        json project = modrinth_project(id, "bench-mod-" + number, "Bench Mod " + number, "mod",
+                                        "Bench Mod " + number + " adds nothing at all, but it has a description long enough to be cut "
+                                        "at the end of its line in a narrow window.",
+                                        world, {version_id});
+        project["downloads"] = (i * 7919) % 3000000 + 100;
+        world.modrinth_projects[id] = project;
+    }
 }
 
 bool passes_facets(const json& project, const std::string& facets) {

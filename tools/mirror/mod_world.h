@@ -22,6 +22,10 @@ struct ModWorldIds {
 
 void add_mod_world(PackWorld& world);
 
+// `count` more Fabric mods of the world's game version ("Bench Mod 0001"...), each with its own
+// picture and one version, all sharing one jar: for measuring long result lists.
+void add_many_mods(PackWorld& world, int count);
+
 // A genuine Fabric mod jar of `id` at `version`.
 std::string fabric_mod_jar(const PackWorld& world, const std::string& id, const std::string& name,
                            const std::string& version);

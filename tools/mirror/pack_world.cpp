@@ -10,6 +10,7 @@
 #include "base/crypto/digest.h"
 #include "base/fs/atomic_file.h"
 #include "base/fs/confined_path.h"
+#include "icon_png.h"
 #include "modrinth_answers.h"
 #include "zip_builder.h"
 
@@ -246,7 +247,9 @@ void build_modrinth(PackWorld& world) {
                           pack_file)});
     world.modrinth_projects[world.modrinth_pack_id] =
         modrinth_project(world.modrinth_pack_id, world.modrinth_pack_slug, "Quelt Test Pack", "modpack",
-                         "A modpack served by the local mirror", world, {world.modrinth_pack_version_id, "QVER0000"});
+                         "A modpack served by the local mirror: a few technical mods, a tuned config and the options "
+                         "a small world needs, ready to play.",
+                         world, {world.modrinth_pack_version_id, "QVER0000"});
 }
 
 void build_curseforge(PackWorld& world) {
@@ -390,6 +393,10 @@ const json* find_project(const PackWorld& world, const std::string& id_or_slug) 
 }
 
 void add_modrinth_routes(LoopbackServer& server, const PackWorld& world) {
+    // Every project's picture, drawn from its id.
+    server.get("/modrinth-cdn/data/([^/]+)/icon.png", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(icon_png(req.matches[1].str()), "image/png");
+    });
     server.get("/v2/search", [&world](const httplib::Request& req, httplib::Response& res) {
         const std::string facets = req.get_param_value("facets");
         const std::string query = lower(req.get_param_value("query"));

@@ -1,8 +1,9 @@
 // Shows the modpacks page, its two dialogs and the three tabs of the mods manager on a local
 // mirror and saves pictures of them into a folder:
-//   quelt_mods_screenshots OUTPUT_FOLDER
-// modpacks.png, modpack_install.png, curseforge_import.png, mods_installed.png,
-// mods_browser.png and mods_resourcepacks.png.
+//   quelt_mods_screenshots OUTPUT_FOLDER [LANGUAGE]
+// In LANGUAGE (en_US unless named), for a window of 1280x720 and one of 1024x600:
+// modpacks, modpack_install and mods_browser, each as <name>_<language>_<width>x<height>.png;
+// at 1280x720 in English also curseforge_import.png, mods_installed.png and mods_resourcepacks.png.
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
@@ -25,7 +26,7 @@
 #include "pages/mods/mod_browser_tab.h"
 #include "pages/mods/mods_manager_page.h"
 #include "shot_support.h"
-#include "ui/card/card_grid.h"
+#include "pages/modpacks/hit_list_model.h"
 #include "ui/icons.h"
 #include "ui/theme/theme.h"
 #include "zip_builder.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     pointed.apply(world.endpoint_overrides);
     set_endpoints(pointed);
 
-    run.use_player_settings();
+    const std::string language = argc > 2 ? argv[2] : "en_US";
+    run.use_player_settings({{"lang", language}});
     const fs::path game = run.minecraft() / "games" / "fabric-tech";
     fill_game_folder(game, world);
     run.write_catalogue({{"Fabric Tech", "Fabric", "1.20.1"}}, [&game](json& catalogue) {
@@ -93,47 +95,58 @@ int main(int argc, char** argv) {
     shots::prepare(application);
 
     bool ok = true;
-    {
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 600}}) {
+        const bool first = width == 1280;
+        const bool extras = first && language == "en_US";
+        const std::string suffix = "_" + language.substr(0, 2) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        auto named = [&](const char* name) { return run.out((name + suffix).c_str()); };
         AppTexts texts;
         MainWindow window(texts, shots::sample_profile);
         App app(window);
         window.move(0, 0);
         window.show();
+        // The window takes a fixed size fitted to the screen; this stands for a small screen.
+        window.setFixedSize(width, height);
+        settle(200);
 
         window.show(PageRequest{PageId::Modpacks, {}});
         auto* modpacks = qobject_cast<ModpacksPage*>(window.current_page());
-        for (int i = 0; i < 300 && modpacks->grid()->cards().empty(); ++i) settle(20);
-        settle(500);
-        ok = save(window, run.out("modpacks.png")) && ok;
+        for (int i = 0; i < 300 && modpacks->model()->rowCount() == 0; ++i) settle(20);
+        settle(800);  // the pictures of the cards on show
+        ok = save(window, named("modpacks")) && ok;
 
         auto* modal = ModpackInstallModal::open(app, world.modrinth_pack_slug, "Quelt Test Pack", &window);
         for (int i = 0; i < 300 && modal && !modal->loaded(); ++i) settle(20);
         settle(300);
-        ok = save(window, run.out("modpack_install.png")) && ok;
+        ok = save(window, named("modpack_install")) && ok;
         close_dialogs();
         settle(100);
 
-        auto* import = CurseForgeImportModal::open(app, &window);
-        if (import) import->choose_file(QString::fromStdString(world.curseforge_zip.string()));
-        settle(600);
-        ok = save(window, run.out("curseforge_import.png")) && ok;
-        close_dialogs();
-        settle(100);
+        if (extras) {
+            auto* import = CurseForgeImportModal::open(app, &window);
+            if (import) import->choose_file(QString::fromStdString(world.curseforge_zip.string()));
+            settle(600);
+            ok = save(window, run.out("curseforge_import.png")) && ok;
+            close_dialogs();
+            settle(100);
+        }
 
         const std::string key = app.core().versions().all().at(0).version_id;
         window.show(PageRequest{PageId::Mods, key});
         auto* mods = qobject_cast<ModsManagerPage*>(window.current_page());
         settle(2500);  // the listing, then the update check
-        ok = save(window, run.out("mods_installed.png")) && ok;
+        if (extras) ok = save(window, run.out("mods_installed.png")) && ok;
 
         mods->switch_tab(1);
         for (int i = 0; i < 300 && !mods->browser_tab()->paging().offset(); ++i) settle(20);
         settle(800);
-        ok = save(window, run.out("mods_browser.png")) && ok;
+        ok = save(window, named("mods_browser")) && ok;
 
-        mods->switch_tab(2);
-        settle(600);
-        ok = save(window, run.out("mods_resourcepacks.png")) && ok;
+        if (extras) {
+            mods->switch_tab(2);
+            settle(600);
+            ok = save(window, run.out("mods_resourcepacks.png")) && ok;
+        }
     }
     server.stop();
     return ok ? 0 : 1;

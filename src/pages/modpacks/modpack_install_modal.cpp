@@ -1,6 +1,8 @@
 #include "pages/modpacks/modpack_install_modal.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QStringList>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -11,9 +13,13 @@
 #include "engine/catalogue/versions.h"
 #include "engine/services/modrinth_api.h"
 #include "engine/session/app_core.h"
+#include "engine/mods/mod_list.h"
+#include "engine/views/modrinth_hits.h"
 #include "engine/views/pack_import_rules.h"
 #include "engine/launch/version_actions.h"
 #include "ui/background_work.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/form_field.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme_label.h"
 #include "ui/page_context.h"
@@ -65,11 +71,14 @@ ModpackInstallModal::ModpackInstallModal(PageContext& context, const std::string
                                          QWidget* window)
     : ActionDialog(QString::fromStdString(title.empty() ? context.trans("modpack_details_title") : title), window),
       app_(context),
-      slug_(slug) {
+      slug_(slug),
+      title_(title) {
     setObjectName(QStringLiteral("modpack_install_modal"));
     auto* scroll = new QScrollArea(this);
-    scroll->setFixedSize(static_cast<int>(Theme::number("modal_width")), static_cast<int>(Theme::number("modal_height")));
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Room for the description, the two fields and the version's facts without scrolling.
+    scroll->setFixedSize(static_cast<int>(Theme::number("modal_width")),
+                         std::max(static_cast<int>(Theme::number("modal_height")), 290));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     body_ = new QWidget(scroll);
@@ -121,29 +130,81 @@ void ModpackInstallModal::fill(const Details& details) {
         return;
     }
     const int pad = static_cast<int>(Theme::number("padding_lg"));
-    name_ = make_text_field({}, {.label = QString::fromStdString(app_.trans("enter_name")),
-                                 .width = Theme::number("modal_width") - 4 * pad,
-                                 .on_change = [this](const QString& text) { version_name_ = text.toStdString(); }},
-                            body_);
-    name_->setObjectName(QStringLiteral("name_input"));
-    name_->setContentsMargins(pad, pad, pad, pad);
-    layout->addWidget(name_, 0, Qt::AlignHCenter);
+    // The name field and the drop-down share one width and one left edge.
+    const int width = static_cast<int>(Theme::number("modal_width")) - 2 * pad - 16;
+    layout->setContentsMargins(pad, pad, pad, pad);
+    layout->setSpacing(static_cast<int>(Theme::number("spacing_md")));
+    if (const std::string about = text_member(modpack_data_, "description"); !about.empty()) {
+        auto* description = new ElidedLabel(QString::fromStdString(shorten(about, 300)), 3, body_);
+        description->setObjectName(QStringLiteral("pack_description"));
+        description->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                                       .arg(css(Theme::color("text_tertiary")))
+                                       .arg(Theme::number("text_size_sm")));
+        description->setFixedWidth(width);
+        layout->addWidget(description);
+    }
+    const std::string title = title_.empty() ? text_member(modpack_data_, "title") : title_;
+    const std::string proposed = proposed_pack_name(shorten(title, HIT_TITLE_CAP), app_.core().versions().all());
+    version_name_ = proposed;
+    name_ = static_cast<TextField*>(FormField().create(QStringLiteral("textfield"), QString::fromStdString(app_.trans("enter_name")),
+                                                       QString::fromStdString(proposed),
+                                                       [this](const QVariant& text) { version_name_ = text.toString().toStdString(); },
+                                                       {.key = QStringLiteral("name_input"), .width = width}, body_));
+    // Typed by the player: from now on the name is theirs, whatever else changes.
+    connect(name_->line_edit(), &QLineEdit::textEdited, this, [this] { name_typed_ = true; });
+    layout->addWidget(name_);
 
-    auto* label = theme_label(QString::fromStdString(app_.trans("select_version")), "text_secondary", "text_size_xs", 500, body_);
-    label->setContentsMargins(pad, 0, pad, 0);
-    layout->addWidget(label);
-    versions_box_ = new QComboBox(body_);
-    versions_box_->setObjectName(QStringLiteral("version_dropdown"));
+    std::vector<QVariant> options;
     for (const auto& option : pack_version_options(versions_))
-        versions_box_->addItem(QString::fromStdString(option.text), QString::fromStdString(option.key));
-    if (versions_box_->count() > 0) selected_version_ = versions_box_->itemData(0).toString().toStdString();
-    connect(versions_box_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        selected_version_ = versions_box_->itemData(index).toString().toStdString();
-    });
-    layout->addWidget(versions_box_);
+        options.push_back(QVariantMap{{"key", QString::fromStdString(option.key)}, {"text", QString::fromStdString(option.text)}});
+    const QString first = options.empty() ? QString() : options.front().toMap().value("key").toString();
+    auto* dropdown = FormField().create(QStringLiteral("dropdown"), QString::fromStdString(app_.trans("select_version")), first,
+                                        [this](const QVariant& key) {
+                                            selected_version_ = key.toString().toStdString();
+                                            show_facts();
+                                        },
+                                        {.key = QStringLiteral("version_dropdown_field"), .width = width, .options = options}, body_);
+    versions_box_ = dropdown->findChild<QComboBox*>();
+    versions_box_->setObjectName(QStringLiteral("version_dropdown"));
+    selected_version_ = first.toStdString();
+    layout->addWidget(dropdown);
+
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(16);
+    const char* names[] = {"pack_fact_game", "pack_fact_loader", "pack_fact_date"};
+    for (int i = 0; i < 3; ++i) {
+        facts_[i] = theme_label({}, "text_secondary", "text_size_xs", 400, body_);
+        facts_[i]->setObjectName(QString::fromLatin1(names[i]));
+        facts->addWidget(facts_[i]);
+    }
+    facts->addStretch();
+    layout->addLayout(facts);
     layout->addStretch();
+    show_facts();
     name_->line_edit()->setFocus();
+    name_->line_edit()->selectAll();
     emit details_loaded();
+}
+
+void ModpackInstallModal::show_facts() {
+    if (!facts_[0]) return;
+    const QStringList texts = version_facts();
+    for (int i = 0; i < 3; ++i) {
+        facts_[i]->setText(texts.value(i));
+        facts_[i]->setVisible(!texts.value(i).isEmpty());
+    }
+}
+
+QStringList ModpackInstallModal::version_facts() const {
+    json chosen;
+    for (const auto& version : versions_)
+        if (text_member(version, "id") == selected_version_) chosen = version;
+    if (chosen.is_null()) return {};
+    const PackVersionFacts facts = pack_version_facts(chosen);
+    auto fact = [this](const char* key, const std::string& value) {
+        return value.empty() ? QString() : QString::fromStdString(app_.trans(key) + ": " + value);
+    };
+    return {fact("pack_game_versions", facts.game_versions), fact("pack_loader", facts.loaders), fact("pack_published", facts.date)};
 }
 
 void ModpackInstallModal::install() {
@@ -175,6 +236,8 @@ void ModpackInstallModal::install() {
         try {
             install_version(record);
             slot->release();
+            // The overlay closes with the session; the notice says what is now there.
+            core->alert().show_alert(core->trans("mrpack_import_success", {{"name", record.name}}));
         } catch (const std::exception& error) {
             slot->release();
             Logger::error("Failed to install modpack " + record.name + ": " + error.what());

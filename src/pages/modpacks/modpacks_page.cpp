@@ -1,7 +1,7 @@
 #include "pages/modpacks/modpacks_page.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -10,18 +10,19 @@
 #include "base/log/logger.h"
 #include "engine/services/modrinth_api.h"
 #include "engine/views/modrinth_hits.h"
+#include "pages/modpacks/hit_list_model.h"
+#include "pages/modpacks/hit_pictures.h"
+#include "pages/modpacks/modpack_card.h"
 #include "pages/modpacks/modpack_install_modal.h"
 #include "pages/transfer/import_kinds.h"
-#include "ui/kit/el_button.h"
 #include "ui/background_work.h"
-#include "ui/card/card_grid.h"
 #include "ui/kit/busy_ring.h"
+#include "ui/kit/el_button.h"
 #include "ui/kit/text_field.h"
 #include "ui/page_context.h"
 #include "ui/shell/footer.h"
 #include "ui/shell/header.h"
 #include "ui/theme/theme.h"
-#include "ui/card/version_card.h"
 
 namespace quelt {
 
@@ -50,7 +51,8 @@ ModpacksPage::ModpacksPage(PageContext& context, QWidget* parent)
     app_.footer().set_params({});
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    const int pad = static_cast<int>(Theme::number("padding_md"));
+    column->setContentsMargins(0, pad, 0, 0);
     column->setSpacing(static_cast<int>(Theme::number("spacing_md")));
     auto* search_row = new QHBoxLayout;
     search_row->addStretch();
@@ -70,7 +72,7 @@ ModpacksPage::ModpacksPage(PageContext& context, QWidget* parent)
                                         .text = QString::fromStdString(app_.trans("import_mrpack"))},
                                        this);
     from_disk->setObjectName(QStringLiteral("import_mrpack"));
-    search_row->addWidget(from_disk);
+    search_row->addWidget(from_disk, 0, Qt::AlignBottom);
     column->addLayout(search_row);
 
     content_ = new QStackedWidget(this);
@@ -78,21 +80,52 @@ ModpacksPage::ModpacksPage(PageContext& context, QWidget* parent)
     auto* loading_layout = new QVBoxLayout(loading);
     loading_layout->addWidget(new BusyRing(40, loading), 0, Qt::AlignCenter);
     content_->addWidget(loading);
-    scroll_ = new QScrollArea(content_);
-    scroll_->setObjectName(QStringLiteral("modpacks_scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    content_->addWidget(scroll_);
+    auto* pictures = new HitPictures(ModpackCardDelegate::PICTURE_SIDE, 10, this);
+    model_ = new HitListModel(pictures, this);
+    view_ = new PackGridView(content_);
+    view_->setObjectName(QStringLiteral("modpacks_grid"));
+    view_->setModel(model_);
+    auto* delegate = new ModpackCardDelegate(app_, view_);
+    view_->setItemDelegate(delegate);
+    view_->set_card_height(delegate->card_height());
+    view_->installEventFilter(this);
+    content_->addWidget(view_);
     column->addWidget(content_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { check_scroll(); });
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { check_scroll(); });
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { open_pack(index.row()); });
 
     debounce_ = new QTimer(this);
     debounce_->setSingleShot(true);
     debounce_->setInterval(SEARCH_DELAY_MS);
     connect(debounce_, &QTimer::timeout, this, [this] { start_search(); });
+    setFocusProxy(search_->line_edit());
     search_->line_edit()->setFocus();
     start_search();
+}
+
+void ModpacksPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The player comes here to search: the field takes the keyboard as soon as the page shows,
+    // after the window has placed its own focus for the page change.
+    search_->line_edit()->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, search_->line_edit(), [edit = search_->line_edit()] { edit->setFocus(Qt::OtherFocusReason); });
+}
+
+bool ModpacksPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && view_->currentIndex().isValid()) {
+            open_pack(view_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModpacksPage::open_pack(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const ModrinthHit& hit = model_->hit(row);
+    ModpackInstallModal::open(app_, hit.slug, hit.title, window());
 }
 
 void ModpacksPage::search(const std::string& query) {
@@ -103,9 +136,8 @@ void ModpacksPage::search(const std::string& query) {
 
 void ModpacksPage::start_search() {
     const int generation = paging_.start_search();
-    grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")),
-                         static_cast<int>(Theme::number("home_card_size")));
-    scroll_->setWidget(grid_);  // the old grid and its cards go
+    model_->clear();
+    view_->verticalScrollBar()->setValue(0);
     content_->setCurrentIndex(0);
     run_in_background(this, [query = search_query_, limit = paging_.page_size()] { return fetch_page(query, 0, limit); },
                       [this, generation](Answer answer) { arrived(generation, answer, "Error loading modpacks: "); });
@@ -127,24 +159,18 @@ void ModpacksPage::arrived(int generation, const Answer& answer, const char* fai
     } else if (!paging_.page_arrived(generation, answer.hits.size())) {
         return;  // an earlier search's answer
     }
-    for (const auto& hit : answer.hits) {
-        CardContent card{.title = QString::fromStdString(hit.title),
-                         .image = hit.icon_url.empty() ? std::nullopt : std::optional<std::string>(hit.icon_url),
-                         .action = [this, slug = hit.slug, title = hit.title](std::function<void()> finished) {
-                             ModpackInstallModal::open(app_, slug, title, window(), std::move(finished));
-                         },
-                         .action_icon = QStringLiteral("download_rounded"),
-                         .show_badge = false};
-        grid_->add_card(app_.version_card().create(card));
-    }
+    model_->append(answer.hits);
     content_->setCurrentIndex(1);
     emit page_loaded(static_cast<int>(answer.hits.size()));
     // A first page shorter than the view cannot be scrolled: it asks for the next by itself.
-    QTimer::singleShot(0, this, [this] { check_scroll(); });
+    QTimer::singleShot(0, this, [this] {
+        view_->doItemsLayout();  // the scroll range is laid out late otherwise, and reads as "at the end"
+        check_scroll();
+    });
 }
 
 void ModpacksPage::check_scroll() {
-    const auto* bar = scroll_->verticalScrollBar();
+    const auto* bar = view_->verticalScrollBar();
     if (paging_.wants_more(bar->value(), bar->maximum())) load_more();
 }
 

@@ -1,30 +1,33 @@
 #include "pages/mods/mod_browser_tab.h"
 
 #include <QHBoxLayout>
-
-#include <algorithm>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/log/logger.h"
 #include "engine/mods/mod_install.h"
 #include "engine/services/modrinth_api.h"
 #include "engine/views/pack_import_rules.h"
-#include "pages/mods/mod_cards.h"
+#include "pages/modpacks/hit_list_model.h"
+#include "pages/modpacks/hit_pictures.h"
 #include "pages/mods/mod_result_card.h"
 #include "ui/background_work.h"
 #include "ui/icons.h"
 #include "ui/kit/busy_ring.h"
-#include "ui/kit/scroll_column.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme_label.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
 #include "ui/shell/progress_overlay.h"
 #include "ui/theme/theme.h"
-#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -37,21 +40,16 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QWidget* padded_notice(QLabel* label) {
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    const int pad = static_cast<int>(Theme::number("padding_md"));
-    label->setContentsMargins(pad, pad, pad, pad);
-    return label;
-}
-
 struct InstallOutcome {
     bool ok = false;
-    std::vector<std::string> added;
+    std::vector<std::string> added;        // titles of the mods it brought
+    std::vector<std::string> project_ids;  // the mod's and theirs
     std::string filename;
     std::optional<ModInstallError::Kind> kind;
     std::string error;
 };
+
+enum Page { LIST, NOTICE, LOADING };
 
 }  // namespace
 
@@ -89,94 +87,145 @@ ModBrowserTab::ModBrowserTab(PageContext& context, ModsState& state, std::functi
     search_row->addWidget(go, 0, Qt::AlignBottom);
     column->addLayout(search_row);
 
-    list_ = new ScrollColumn(8, this);
-    list_->setStyleSheet(list_->styleSheet() + list_style_sheet());
+    stack_ = new QStackedWidget(this);
+    pictures_ = new HitPictures(ModResultDelegate::PICTURE_SIDE, 8, this);
+    model_ = new HitListModel(pictures_, this);
+    list_ = new QListView(stack_);
     list_->setObjectName(QStringLiteral("mod_results"));
-    column->addWidget(list_, 1);
+    list_->setModel(model_);
+    delegate_ = new ModResultDelegate(app_, list_);
+    list_->setItemDelegate(delegate_);
+    list_->viewport()->installEventFilter(delegate_);
+    list_->installEventFilter(this);
+    // Every row is as tall as the others: the view places thousands without asking each one.
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->verticalScrollBar()->setSingleStep(24);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: none; }"));
+    stack_->addWidget(list_);
+    notice_ = theme_label({}, "text_secondary", "text_size_sm", 400, stack_);
+    notice_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    notice_->setWordWrap(true);
+    notice_->setContentsMargins(pad, pad, pad, pad);
+    stack_->addWidget(notice_);
+    auto* loading = new QWidget(stack_);
+    auto* loading_layout = new QVBoxLayout(loading);
+    loading_layout->setContentsMargins(pad, pad, pad, pad);
+    loading_layout->addWidget(new BusyRing(36, loading), 0, Qt::AlignHCenter | Qt::AlignTop);
+    loading_layout->addStretch();
+    stack_->addWidget(loading);
+    column->addWidget(stack_, 1);
+
+    loading_more_ = new QWidget(this);
+    loading_more_->setObjectName(QStringLiteral("mods_loading_more"));
+    auto* more = new QHBoxLayout(loading_more_);
+    more->setContentsMargins(pad, pad, pad, pad);
+    more->setSpacing(8);
+    more->addStretch();
+    more->addWidget(new BusyRing(20, loading_more_));
+    more->addWidget(theme_label(q(app_.trans("loading_more")), "text_secondary", "text_size_sm", 400, loading_more_));
+    more->addStretch();
+    loading_more_->hide();
+    column->addWidget(loading_more_);
+
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { check_scroll(); });
+    connect(delegate_, &ModResultDelegate::install_requested, this, [this](int row) { install(row); });
 }
+
+bool ModBrowserTab::has_results() const { return model_->rowCount() > 0 || searched_; }
+
+QString ModBrowserTab::notice() const { return stack_->currentIndex() == NOTICE ? notice_->text() : QString(); }
 
 void ModBrowserTab::search() {
     query_ = trimmed(field_->value().toStdString());
     searched_ = true;
-    results_ = 0;
-    const int generation = paging_.start_search();
-    list_->clear();
-    loading_row_ = nullptr;
-    auto* loading = new QWidget;
-    auto* layout = new QVBoxLayout(loading);
-    layout->addWidget(new BusyRing(36, loading), 0, Qt::AlignCenter);
-    list_->add(loading);
-    loading_row_ = loading;
-    const std::string facets = ModrinthAPI::mod_facets(state_.loader_key, state_.game_version);
-    run_in_background(this,
-                      [query = query_, facets] {
-                          try {
-                              return Answer{read_hits(ModrinthAPI::search_mods(query, facets, 0, SEARCH_LIMIT)), {}};
-                          } catch (const std::exception& error) {
-                              return Answer{{}, error.what()};
-                          }
-                      },
-                      [this, generation](Answer answer) { arrived(generation, answer, true); });
+    paging_.start_search();
+    model_->clear();
+    loading_more_->hide();
+    stack_->setCurrentIndex(LOADING);
+    request(true);
 }
 
-void ModBrowserTab::load_more() {
-    const int generation = paging_.start_more();
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->addStretch();
-    layout->addWidget(new BusyRing(20, row));
-    layout->addWidget(theme_label(q(app_.trans("loading_more")), "text_secondary", "text_size_sm"));
-    layout->addStretch();
-    list_->add(row);
-    loading_row_ = row;
+void ModBrowserTab::request(bool first) {
+    const int generation = first ? paging_.generation() : paging_.start_more();
+    if (!first) loading_more_->show();
     const std::string facets = ModrinthAPI::mod_facets(state_.loader_key, state_.game_version);
     run_in_background(this,
-                      [query = query_, facets, offset = paging_.offset()] {
+                      [query = query_, facets, offset = first ? 0 : paging_.offset()] {
                           try {
                               return Answer{read_hits(ModrinthAPI::search_mods(query, facets, offset, SEARCH_LIMIT)), {}};
                           } catch (const std::exception& error) {
                               return Answer{{}, error.what()};
                           }
                       },
-                      [this, generation](Answer answer) { arrived(generation, answer, false); });
+                      [this, generation, first](Answer answer) { arrived(generation, answer, first); });
 }
 
 void ModBrowserTab::arrived(int generation, const Answer& answer, bool first) {
     const bool failed = !answer.error.empty();
     if (failed ? !paging_.page_failed(generation) : !paging_.page_arrived(generation, answer.hits.size())) return;
-    if (loading_row_) {
-        loading_row_->deleteLater();
-        loading_row_->hide();
-        loading_row_ = nullptr;
-    }
+    loading_more_->hide();
     if (failed) {
         Logger::error((first ? "Failed to search mods: " : "Failed to load more mods: ") + answer.error);
-        if (first) {
-            auto* label = theme_label(q("Error: " + answer.error), "error", "text_size_sm");
-            label->setObjectName(QStringLiteral("mods_search_error"));
-            list_->add(padded_notice(label));
-        }
+        if (first) show_notice(q("Error: " + answer.error), "error", QStringLiteral("mods_search_error"));
     } else if (answer.hits.empty() && first) {
-        auto* label = theme_label(q(app_.trans("no_mods_found")), "text_secondary", "text_size_sm");
-        label->setObjectName(QStringLiteral("no_mods_found"));
-        list_->add(padded_notice(label));
+        show_notice(q(app_.trans("no_mods_found")), "text_secondary", QStringLiteral("no_mods_found"));
+    } else {
+        model_->append(answer.hits, [this](const ModrinthHit& hit) { return counts_installed(hit); });
+        stack_->setCurrentIndex(LIST);
     }
-    for (const auto& hit : answer.hits) list_->add(make_result(hit));
-    results_ += static_cast<int>(answer.hits.size());
     emit page_shown(static_cast<int>(answer.hits.size()));
+    // A page shorter than the view cannot be scrolled: it asks for the next by itself.
+    QTimer::singleShot(0, this, [this] {
+        list_->doItemsLayout();  // the scroll range is laid out late otherwise, and reads as "at the end"
+        check_scroll();
+    });
+}
+
+void ModBrowserTab::show_notice(const QString& text, const char* colour, const QString& name) {
+    notice_->setText(text);
+    notice_->setObjectName(name);
+    notice_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                               .arg(css(Theme::color(colour)))
+                               .arg(Theme::number("text_size_sm")));
+    stack_->setCurrentIndex(NOTICE);
 }
 
 void ModBrowserTab::check_scroll() {
+    if (stack_->currentIndex() != LIST) return;
     const auto* bar = list_->verticalScrollBar();
-    if (paging_.wants_more(bar->value(), bar->maximum())) load_more();
+    if (paging_.wants_more(bar->value(), bar->maximum())) request(false);
 }
 
-QWidget* ModBrowserTab::make_result(const ModrinthHit& hit) {
-    return make_result_card(app_, hit, hit_installed(hit, state_.mods), [this, hit] { install(hit); });
+bool ModBrowserTab::counts_installed(const ModrinthHit& hit) const {
+    return installed_here_.count(hit.project_id) > 0 || hit_installed(hit, state_.mods);
 }
 
-void ModBrowserTab::install(const ModrinthHit& hit) {
+void ModBrowserTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Mods deleted or added on the installed tab meanwhile change the marks.
+    model_->refresh_installed([this](const ModrinthHit& hit) { return counts_installed(hit); });
+}
+
+bool ModBrowserTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = list_->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
+            if (!model_->installed(current.row())) install(current.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModBrowserTab::install(int row) {
+    if (row < 0 || row >= model_->rowCount() || model_->installed(row)) return;
+    const ModrinthHit hit = model_->hit(row);
     const std::string title = hit.title.empty() ? "mod" : hit.title;
     std::shared_ptr<BusyKeys::Claim> claim;
     try {
@@ -200,6 +249,7 @@ void ModBrowserTab::install(const ModrinthHit& hit) {
                 install_planned_mods(plan, dir);
                 outcome.ok = true;
                 outcome.added = plan.added_titles();
+                for (const auto& planned : plan.mods) outcome.project_ids.push_back(planned.project_id);
                 outcome.filename = plan.mods[0].file.filename;
             } catch (const ModInstallError& error) {
                 outcome.kind = error.kind();
@@ -229,7 +279,9 @@ void ModBrowserTab::install(const ModrinthHit& hit) {
             }
             app_.alert().show_alert(message);
             app_.progressbar().installation_complete(app_.trans("installation_complete"));
-            mark_installed(list_, hit.project_id, app_);
+            // The mod and every mod it brought say "Installed" at once, wherever they are listed.
+            installed_here_.insert(outcome.project_ids.begin(), outcome.project_ids.end());
+            model_->mark_installed(outcome.project_ids);
             if (installed_) installed_();
             emit install_finished(true);
         });

@@ -143,6 +143,7 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"mrpack_invalid", {"error"}},
     {"copy_name", {"name"}},
     {"mod_byline", {"author", "downloads"}},
+    {"pack_downloads", {"downloads"}},
     {"size_b", {"value"}},
     {"size_kb", {"value"}},
     {"size_mb", {"value"}},
@@ -264,6 +265,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
                                 "content_refused_no_mod_metadata", "content_refused_no_pack_mcmeta",
                                 "content_refused_no_shaders", "content_refused_not_archive",
                                 "content_refused_not_jar", "content_refused_not_zip", "content_replace"})
+            expected.insert(key);
+        // ... and what a player judges a modpack by: its downloads, and a version's game
+        // version, loader and date.
+        for (const char* key : {"pack_downloads", "pack_game_versions", "pack_loader", "pack_published"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

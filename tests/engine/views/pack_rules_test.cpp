@@ -93,5 +93,50 @@ TEST(ModrinthHits, DefaultsBylineAndInstalledMarks) {
     EXPECT_FALSE(hit_installed(hits[1], {sodium}));
 }
 
+TEST(ModrinthHits, PackDetailsAreCappedAndSummed) {
+    const json hit = {{"title", std::string(500, 'T')},
+                      {"description", std::string(299, 'd') + "\u00e9\u00e9\u00e9"},
+                      {"versions", {"1.19.2", "1.20", "23w31a", "1.20.1", std::string(80, 'x'), 5}},
+                      {"categories", {"adventure", "fabric", "quilt", "fabric", "kitchen-sink"}}};
+    const auto hits = read_hits(json{{"hits", {hit, {{"title", "Two\nlines"}, {"display_categories", {"neoforge"}}}}}});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].title, std::string(HIT_TITLE_CAP, 'T'));
+    // Cut at a character, never inside one.
+    EXPECT_EQ(hits[0].description, std::string(299, 'd') + "\u00e9");
+    EXPECT_EQ(hits[0].game_versions, (std::vector<std::string>{"1.19.2", "1.20", "23w31a", "1.20.1"}));
+    EXPECT_EQ(loaders_summary(hits[0].loaders), "Fabric, Quilt");
+    EXPECT_EQ(loaders_summary(hits[1].loaders), "NeoForge");
+    EXPECT_EQ(hits[1].title, "Two lines") << "a card's lines are its own";
+
+    // (versions as listed, oldest first) -> what a card shows
+    const std::vector<std::pair<std::vector<std::string>, std::string>> summaries = {
+        {{}, ""},
+        {{"1.20.1"}, "1.20.1"},
+        {{"1.19.2", "1.20", "23w31a", "1.20.1"}, "1.20.1, 1.20, 1.19.2"},
+        {{"1.16.5", "1.17.1", "1.18.2", "1.19.2", "1.20.1"}, "1.20.1, 1.19.2, 1.18.2 +2"},
+        {{"23w31a", "1.20.2-rc1"}, "1.20.2-rc1, 23w31a"},
+    };
+    for (const auto& [versions, shown] : summaries) EXPECT_EQ(game_versions_summary(versions), shown);
+    for (const auto& [count, shown] : std::vector<std::pair<std::int64_t, std::string>>{
+             {-5, "0"}, {999, "999"}, {1000, "1K"}, {15300, "15.3K"}, {99960, "100K"}, {999499, "999K"},
+             {999949, "1M"}, {2500000000, "2.5B"}})
+        EXPECT_EQ(short_count(count), shown) << count;
+}
+
+TEST(ModrinthHits, PackVersionFactsAndProposedNames) {
+    const auto facts = pack_version_facts(json::parse(R"({"game_versions": ["1.20.1"], "loaders": ["fabric", "datapack"],
+                                                          "date_published": "2024-06-01T12:00:00.000000Z"})"));
+    EXPECT_EQ(facts.game_versions, "1.20.1");
+    EXPECT_EQ(facts.loaders, "Fabric");
+    EXPECT_EQ(facts.date, "2024-06-01");
+    EXPECT_EQ(pack_version_facts(json::parse(R"({"date_published": "yesterday"})")).date, "");
+
+    const std::vector<Version> catalogue = {Version("sky_pack", {{"name", "Sky Pack"}}), Version("Sky Pack 2", {{"name", "Other"}})};
+    EXPECT_EQ(proposed_pack_name("Cave Pack", catalogue), "Cave Pack");
+    // Taken by name (letter case aside), then by folder key.
+    EXPECT_EQ(proposed_pack_name("SKY PACK", catalogue), "SKY PACK 3");
+    EXPECT_EQ(proposed_pack_name("", {}), "Modpack");
+}
+
 }  // namespace
 }  // namespace quelt

@@ -230,6 +230,11 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
                                 "transfer_amount", "transfer_speed"})
             expected.insert(key);
+        // ... and a new player's first steps: a profile, then a version; the graphics section's
+        // own title beside its field.
+        for (const char* key : {"add_profile", "gpu_section_title", "home_add_profile_hint", "home_install_version_hint",
+                                "install_version", "versions_empty"})
+            expected.insert(key);
         EXPECT_EQ(keys, expected);
     }
 }

@@ -52,8 +52,10 @@ Home::Home(PageContext& context, QWidget* parent) : QWidget(parent), app_(contex
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    // Tab stops at the cards, not at the area that holds them.
+    // Tab stops at the cards, not at the area that holds them; the grid fills the width it gets,
+    // so there is nothing to scroll sideways to.
     scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* body_column = new QVBoxLayout(body);
     body_column->setContentsMargins(0, 0, 0, 0);

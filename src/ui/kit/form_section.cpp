@@ -73,6 +73,8 @@ void ResponsiveGrid::place(int width) {
         grid_->addWidget(cell, row, column, 1, taken, Qt::AlignTop);
         column += taken;
     }
+    // Fewer or more rows: the section around the grid takes the new height.
+    updateGeometry();
 }
 
 FormSection::FormSection(const QString& title, const QString& description, QWidget* parent) : QFrame(parent) {

@@ -1,4 +1,4 @@
-#include "pages/first_steps.h"
+#include "pages/versions/first_steps.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "pages/profile_prompt.h"
+#include "pages/versions/profile_prompt.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -8,6 +8,7 @@
 #include "app/placeholder_page.h"
 #include "engine/settings/util_service.h"
 #include "base/log/logger.h"
+#include "ui/shell/focus_order.h"
 #include "ui/window_placement.h"
 #include "ui/theme/theme.h"
 #include "ui/kit/page_container.h"
@@ -125,8 +126,8 @@ void MainWindow::show(const PageRequest& request) {
 
 void MainWindow::show_now(const PageRequest& request) {
     const PageEntry& entry = page_entry(request.id);
-    navigation_->set_selected_index(entry.nav_slot);
-    shown_index_ = entry.nav_slot;
+    if (entry.nav_slot != NAV_KEEP) navigation_->set_selected_index(entry.nav_slot);
+    shown_index_ = navigation_->selected_index();
     if (entry.factory && page_context_) {
         show_page(entry.factory(*page_context_, request.subject));
         page_of_live_run_ = true;
@@ -147,12 +148,13 @@ void MainWindow::show_page(QWidget* page) {
         old_frame->deleteLater();
     }
     current_page_ = page;
-    auto* frame = new PageContainer({page}, {}, this);
+    auto* frame = new PageContainer({page}, {.top = Theme::number("page_top_margin")}, this);
     page_frame_ = frame;
     content_area_->insertWidget(1, frame, 1);
     navigation_->view();
     header_->view();
     footer_->view();
+    chain_focus({navigation_, header_, frame, footer_});
     update();
 }
 

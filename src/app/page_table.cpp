@@ -29,8 +29,8 @@ const std::array<PageEntry, 7> PAGES = {{
     {PageId::Modpacks, 2, "webhook", "modpacks_title", false, make_modpacks},
     {PageId::Settings, 3, "settings", "settings_title", true, make_settings},
     {PageId::Profiles, -1, "supervised_user_circle", "profile_title", false, make_profiles},
-    {PageId::VersionSettings, -1, "tune", "version_settings_title", false, make_version_settings},
-    {PageId::Mods, -1, "extension", "mods_manager_title", false, make_mods},
+    {PageId::VersionSettings, NAV_KEEP, "tune", "version_settings_title", false, make_version_settings},
+    {PageId::Mods, NAV_KEEP, "extension", "mods_manager_title", false, make_mods},
 }};
 
 }  // namespace

@@ -10,11 +10,14 @@
 
 namespace quelt {
 
+// The side bar keeps the highlight of the page this one was opened from.
+constexpr int NAV_KEEP = -2;
+
 using PageFactory = QWidget* (*)(PageContext& context, const std::string& subject);
 
 struct PageEntry {
     PageId id;
-    int nav_slot;  // index in the side bar, -1 for a page reached from a button
+    int nav_slot;  // index in the side bar, -1 for none, NAV_KEEP for the one already lit
     const char* icon;
     const char* title_key;
     bool refused_during_install;

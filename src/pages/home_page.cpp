@@ -18,7 +18,9 @@
 #include "engine/launch/version_actions.h"
 #include "base/log/logger.h"
 #include "ui/theme/theme.h"
+#include "pages/versions/first_steps.h"
 #include "pages/pack_placeholders.h"
+#include "pages/versions/profile_prompt.h"
 #include "ui/card/card_grid.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
@@ -50,9 +52,29 @@ Home::Home(PageContext& context, QWidget* parent) : QWidget(parent), app_(contex
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Tab stops at the cards, not at the area that holds them; the grid fills the width it gets,
+    // so there is nothing to scroll sideways to.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* body_column = new QVBoxLayout(body);
+    body_column->setContentsMargins(0, 0, 0, 0);
+    body_column->setSpacing(0);
+    // A new player is told what to do first, above whatever cards there are.
+    if (QWidget* steps = make_first_steps(app_, this)) {
+        steps->setParent(body);
+        auto* holder = new QWidget(body);
+        auto* margins = new QVBoxLayout(holder);
+        const int side = static_cast<int>(Theme::number("home_spacing"));
+        margins->setContentsMargins(side, 0, side, 0);
+        margins->addWidget(steps);
+        body_column->addWidget(holder);
+    }
     grid_ = new CardGrid(static_cast<int>(Theme::number("home_spacing")), static_cast<int>(Theme::number("home_run_spacing")),
                          static_cast<int>(Theme::number("home_card_size")));
-    scroll->setWidget(grid_);
+    body_column->addWidget(grid_);
+    body_column->addStretch(1);
+    scroll->setWidget(body);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
@@ -163,23 +185,6 @@ void Home::load_packs() {
         });
 }
 
-bool Home::profile_ready() {
-    if (app_.core().profiles().get_default_profile()) return true;
-    QPointer<Home> self(this);
-    app_.alert().show_alert(app_.trans("no_default_profile"), true, [self](QWidget* dialog) {
-        auto* open = ElButton::create({.on_click =
-                                           [self, dialog] {
-                                               if (auto* shown = qobject_cast<QDialog*>(dialog)) shown->accept();
-                                               if (self) self->app_.open_page({PageId::Profiles});
-                                           },
-                                       .text = QString::fromStdString(self ? self->app_.trans("open_profiles") : "")},
-                                      dialog);
-        open->setObjectName(QStringLiteral("open_profiles"));
-        return open;
-    });
-    return false;
-}
-
 void Home::replace_placeholder(const std::string& pack_id, const Version& installed) {
     add_remaining_cards();
     auto found = placeholder_cards_.find(pack_id);
@@ -193,7 +198,7 @@ void Home::replace_placeholder(const std::string& pack_id, const Version& instal
 }
 
 void Home::start_version(const Version& record, std::function<void()> finished) {
-    if (!profile_ready()) {
+    if (!profile_ready(app_, this)) {
         finished();
         return;
     }

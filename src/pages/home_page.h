@@ -53,9 +53,6 @@ private:
     void add_remaining_cards();
     void add_later_batch();
     void load_packs();
-    // False, with a warning that offers the profiles page, when no profile is chosen: a start
-    // or a pack install without one would end in the same message after all the work.
-    bool profile_ready();
 
     void start_installed(const Version& record, std::function<void()> finished);
     void refresh_card(const std::string& version_key);

@@ -72,6 +72,58 @@ TEST_F(VersionCardTest, BadgeOnlyWithASubtitleAndTheFlag) {
     }
 }
 
+// The badge's corners are round: at the very corner the card shows through, along its sides
+// the badge's own colour.
+TEST_F(VersionCardTest, BadgeHasRoundCorners) {
+    std::unique_ptr<QWidget> card(factory.create({.title = "Survival", .subtitle = "Fabric 1.20.1"}));
+    card->show();
+    pump();
+    auto* badge = card->findChild<QLabel*>("card_badge");
+    const int radius = static_cast<int>(Theme::number("card_badge_radius"));
+    ASSERT_GE(badge->height(), 2 * radius);
+    const QImage image = card->grab().toImage();
+    const QRect box(badge->mapTo(card.get(), QPoint(0, 0)), badge->size());
+    const QColor fill = Theme::color("bg_play_btn");
+    const auto distance = [&](const QPoint& at) {
+        const QColor seen = image.pixelColor(at);
+        return std::abs(seen.red() - fill.red()) + std::abs(seen.green() - fill.green()) + std::abs(seen.blue() - fill.blue());
+    };
+    EXPECT_LE(distance({box.center().x(), box.bottom()}), 6);
+    EXPECT_LE(distance({box.left(), box.center().y()}), 6);
+    for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        EXPECT_GT(distance(corner), 30) << corner.x() << "," << corner.y();
+}
+
+// A title of two lines takes no more room than one of one line: in a row the pictures stand at
+// one height, and on a small card the picture shrinks instead of reaching the border.
+TEST_F(VersionCardTest, PicturesOfARowLineUpWhateverTheTitlesLength) {
+    test::TempDir dir;
+    test::write_text(dir.path() / "pack.png", png_bytes().toStdString());
+    const std::string picture = (dir.path() / "pack.png").string();
+    CardGrid grid(15, 15, 150);
+    for (const QString& title : {QString("Survival"), QString("My very long survival world with friends and family")})
+        grid.add_card(factory.create({.title = title, .subtitle = "Fabric 1.20.1", .image = picture}));
+    grid.show();
+    const int room = static_cast<int>(Theme::padding("card_title_padding").top);
+    for (int width : {1000, 760, 560}) {
+        grid.resize(width, 400);
+        pump();
+        SCOPED_TRACE(width);
+        std::vector<int> tops;
+        for (QWidget* card : grid.cards()) {
+            auto* body = qobject_cast<CardWidget*>(card)->body();
+            auto* area = area_of(card);
+            const QRect shown(area->picture()->mapTo(body, QPoint(0, 0)), area->picture()->size());
+            tops.push_back(area->mapTo(body, QPoint(0, 0)).y());
+            EXPECT_LE(shown.bottom() + 1, body->height() - room);
+            EXPECT_LE(area->picture()->pixmap().height(), shown.height());
+            EXPECT_GT(area->picture()->pixmap().height(), 0);
+        }
+        EXPECT_EQ(tops[0], tops[1]);
+        EXPECT_EQ(grid.cards()[1]->findChild<QLabel*>("card_title")->text().count('\n'), 1);
+    }
+}
+
 // The application style sheet must not override the sizes the card sets in code, and long texts
 // end in an ellipsis inside the card, a single long word included.
 TEST_F(VersionCardTest, TitleAndBadgeKeepTheirSizesAndEndInAnEllipsis) {

@@ -32,7 +32,9 @@ ModsManagerPage::ModsManagerPage(PageContext& context, const std::string& versio
     app_.footer().set_params({});
     const auto record = app_.core().versions().get(version_key);
     app_.header().set_params(
-        {.title = q(app_.trans("mods_manager_title", {{"version", record ? record->name : version_key}}))});
+        {.title = q(app_.trans("mods_manager_title", {{"version", record ? record->name : version_key}})),
+         .show_back_btn = true,
+         .on_back = [&app = app_] { app.open_page({PageId::Versions}); }});
     if (!record) {
         build_unsupported(app_.trans("version_not_found"), "");
         return;

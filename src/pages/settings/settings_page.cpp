@@ -132,7 +132,7 @@ SettingsPage::SettingsPage(PageContext& context, QWidget* parent) : QWidget(pare
     ram->add(min_ram_, {12, 6, 6});
     ram->add(max_ram_, {12, 6, 6});
     column->addWidget(ram);
-    auto* gpu = new FormSection(q(gpu_label), {}, body);
+    auto* gpu = new FormSection(q(app_.trans("gpu_section_title")), {}, body);
     gpu->add(gpu_mode_->parentWidget(), {12, 12, 12});
     column->addWidget(gpu);
     column->addStretch();

@@ -16,6 +16,7 @@
 #include "engine/views/version_settings_form.h"
 #include "ui/background_work.h"
 #include "ui/kit/el_button.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/form_section.h"
 #include "ui/kit/settings_fields.h"
 #include "ui/kit/text_field.h"
@@ -43,7 +44,9 @@ VersionSettingsPage::VersionSettingsPage(PageContext& context, const std::string
     : QWidget(parent), app_(context), key_(version_key), version_(context.core().versions().get(version_key)) {
     setObjectName(QStringLiteral("page_version_settings"));
     const std::string shown = version_ ? version_->name : version_key;
-    app_.header().set_params({.title = q(app_.trans("version_settings_title", {{"version", shown}})), .show_back_btn = true});
+    app_.header().set_params({.title = q(app_.trans("version_settings_title", {{"version", shown}})),
+                              .show_back_btn = true,
+                              .on_back = [&app = app_] { app.open_page({PageId::Versions}); }});
     app_.footer().set_params({.center_btn = CenterButton{.icon = QStringLiteral("save"), .on_click = [this] { save(); }}});
 
     auto* column = new QVBoxLayout(this);
@@ -61,6 +64,9 @@ VersionSettingsPage::VersionSettingsPage(PageContext& context, const std::string
     scroll->setObjectName(QStringLiteral("version_settings_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The fields wrap onto more rows on a narrow window; nothing is left to scroll sideways to.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(build_body());
     column->addWidget(scroll);
@@ -154,7 +160,9 @@ QWidget* VersionSettingsPage::build_body() {
     picture_column->setContentsMargins(0, 0, 0, 0);
     picture_column->setSpacing(8);
     picture_column->addWidget(picture_button_);
-    auto* hint = new PlainLabel(q(app_.trans("version_icon_hint")));
+    // Cut to its cell rather than widening it (a wrapping label would make the whole form ask
+    // for its height at every width).
+    auto* hint = new ElidedLabel(q(app_.trans("version_icon_hint")), 2);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(css(Theme::color("text_color"))));
     picture_column->addWidget(hint);
     appearance->add(picture, {12, 6, 4});
@@ -186,7 +194,9 @@ void VersionSettingsPage::on_preset_change() {
 void VersionSettingsPage::on_file_picker_result(const std::optional<QString>& file) {
     if (file && !file->isEmpty()) {
         select_image_ = *file;
-        picture_button_->setText(q(app_.trans("select_icon")) + QStringLiteral(" ") + QFileInfo(*file).fileName());
+        // A long file name must not widen the button past its cell.
+        const QString name = picture_button_->fontMetrics().elidedText(QFileInfo(*file).fileName(), Qt::ElideMiddle, 180);
+        picture_button_->setText(q(app_.trans("select_icon")) + QStringLiteral(" ") + name);
     } else {
         select_image_.reset();
         picture_button_->setText(q(app_.trans("select_icon")));

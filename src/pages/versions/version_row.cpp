@@ -22,6 +22,9 @@ VersionRow::VersionRow(PageContext& context, const Version& record, VersionRowAc
     setStyleSheet(QStringLiteral("QFrame#version_row { background: %1; border: 1px solid %2; border-radius: %3px; }")
                       .arg(css(Theme::color("bg_list")), css(Theme::color("border_color")))
                       .arg(Theme::number("radius_sm")));
+    // As high as its contents: the centring stretches inside must not make the row grow with
+    // the list.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const int pad = static_cast<int>(Theme::number("padding_md"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(pad, pad, pad, pad);

@@ -11,6 +11,8 @@
 #include "engine/session/app_core.h"
 #include "engine/settings/util_service.h"
 #include "engine/launch/version_actions.h"
+#include "pages/versions/first_steps.h"
+#include "pages/versions/profile_prompt.h"
 #include "pages/transfer/import_kinds.h"
 #include "pages/transfer/version_export_modal.h"
 #include "pages/versions/version_copy_modal.h"
@@ -38,6 +40,7 @@ VersionsPage::VersionsPage(PageContext& context, QWidget* parent) : QWidget(pare
     scroll->setObjectName(QStringLiteral("versions_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* body = new QWidget;
     list_ = new QVBoxLayout(body);
@@ -98,6 +101,16 @@ void VersionsPage::rebuild_versions_list() {
     list_->addWidget(buttons);
 
     versions_ = app_.core().versions().all();
+    if (versions_.empty()) {
+        auto* guide = make_guide(QStringLiteral("layers"), QString::fromStdString(app_.trans("versions_empty")),
+                                 QString::fromStdString(app_.trans("install_version")), QStringLiteral("install_version"),
+                                 [this] { add_version_btn(); });
+        auto* holder = new QWidget;
+        auto* margins = new QVBoxLayout(holder);
+        margins->setContentsMargins(6, 0, 6, 4);
+        margins->addWidget(guide);
+        list_->addWidget(holder);
+    }
     for (const auto& record : versions_) {
         auto* row = new VersionRow(app_, record,
                                    {.play = [this, record] { handle_play(record); },
@@ -195,6 +208,10 @@ void VersionsPage::open_directory(const Version& record) {
 void VersionsPage::handle_play(const Version& record, std::function<void()> finished) {
     if (GameRuns::instance().is_running(record.version_id)) {
         confirm_stop(app_, record.version_id, record.name);
+        finished();
+        return;
+    }
+    if (!profile_ready(app_, this)) {
         finished();
         return;
     }

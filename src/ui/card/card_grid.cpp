@@ -16,6 +16,8 @@ CardGrid::CardGrid(int spacing, int run_spacing, int max_side, QWidget* parent)
 
 void CardGrid::add_card(QWidget* card) {
     card->setParent(this);
+    // A card made later would join Tab's round at the window's end: it follows the last card.
+    if (!cards_.empty()) QWidget::setTabOrder(cards_.back(), card);
     cards_.push_back(card);
     card->show();
     place_cards();
@@ -26,6 +28,7 @@ void CardGrid::replace_card(QWidget* old, QWidget* fresh) {
     auto it = std::find(cards_.begin(), cards_.end(), old);
     if (it == cards_.end()) return;
     fresh->setParent(this);
+    QWidget::setTabOrder(old, fresh);
     *it = fresh;
     old->hide();
     old->deleteLater();

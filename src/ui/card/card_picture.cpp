@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -45,7 +46,7 @@ PictureSource picture_source(const std::optional<std::string>& image) {
 CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* parent, int height)
     : PlainLabel(parent), source_(picture_source(image)), height_(height > 0 ? height : picture_height()) {
     setAlignment(Qt::AlignCenter);
-    setFixedHeight(height_);
+    setMaximumHeight(height_);
     switch (source_) {
     case PictureSource::Icon:
         show_icon();
@@ -75,7 +76,7 @@ CardPicture::CardPicture(const std::optional<std::string>& image, QWidget* paren
         }
         QFile file(path);
         show_bytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        if (has_picture_) QPixmapCache::insert(key, pixmap());
+        if (has_picture_) QPixmapCache::insert(key, whole_);
         break;
     }
     case PictureSource::Base64: {
@@ -96,7 +97,7 @@ std::optional<QByteArray> CardPicture::cached(const std::string& address) {
 
 void CardPicture::show_icon() {
     const int size = static_cast<int>(Theme::number("text_size_icon_large"));
-    setPixmap(icon_pixmap(QStringLiteral("image"), Theme::color("text_color"), size));
+    fit(icon_pixmap(QStringLiteral("image"), Theme::color("text_color"), size));
     has_picture_ = false;
 }
 
@@ -109,8 +110,26 @@ void CardPicture::show_bytes(const QByteArray& bytes) {
     show_pixmap(picture.scaledToHeight(height_, Qt::SmoothTransformation));
 }
 
+QSize CardPicture::sizeHint() const { return {whole_.width(), height_}; }
+
+// The round action button needs about this much; below it the picture is not worth showing.
+QSize CardPicture::minimumSizeHint() const { return {0, std::min(height_, 24)}; }
+
+void CardPicture::resizeEvent(QResizeEvent* event) {
+    PlainLabel::resizeEvent(event);
+    fit(whole_);
+}
+
+void CardPicture::fit(const QPixmap& picture) {
+    whole_ = picture;
+    // Before its first layout a label has a made-up size: the picture keeps its own until then.
+    const int room = testAttribute(Qt::WA_Resized) ? std::min(height(), height_) : height_;
+    setPixmap(picture.isNull() || picture.height() <= room ? picture
+                                                            : picture.scaledToHeight(room, Qt::SmoothTransformation));
+}
+
 void CardPicture::show_pixmap(const QPixmap& scaled) {
-    setPixmap(scaled);
+    fit(scaled);
     has_picture_ = true;
     emit picture_ready();
 }

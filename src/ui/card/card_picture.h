@@ -30,10 +30,20 @@ public:
     // Bytes fetched earlier from `address`, if any (shared by every card of the run).
     static std::optional<QByteArray> cached(const std::string& address);
 
+    // As high as the card's picture should be; it may be given less, and then shrinks to fit.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void picture_ready();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Shows `picture`, scaled down when the label is lower than it.
+    void fit(const QPixmap& picture);
+
     void show_icon();
     void show_bytes(const QByteArray& bytes);
     void show_pixmap(const QPixmap& scaled);
@@ -42,6 +52,7 @@ private:
     PictureSource source_;
     bool has_picture_ = false;
     int height_;
+    QPixmap whole_;  // the picture at its full height, before any fitting
 };
 
 }  // namespace quelt

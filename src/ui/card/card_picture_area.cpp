@@ -13,7 +13,8 @@ CardPictureArea::CardPictureArea(std::optional<std::string> image, bool has_acti
     const Padding pad = Theme::padding("card_image_padding");
     setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
     const int height = picture_height > 0 ? picture_height : static_cast<int>(Theme::number("card_image_height"));
-    setFixedHeight(height + pad.top + pad.bottom);
+    // At most the picture's height: on a card too small for it the picture gives way.
+    setMaximumHeight(height + pad.top + pad.bottom);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     picture_ = new CardPicture(image_, this, height);

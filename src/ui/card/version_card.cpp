@@ -1,5 +1,6 @@
 #include "ui/card/version_card.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -30,7 +31,11 @@ QLabel* make_title(const QString& text, QWidget* parent) {
     title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(Theme::color("text_color"))));
     const Padding pad = Theme::padding("card_title_padding");
     title->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Room for the longest title whatever this one's length, so the badges and pictures of a
+    // row stand at one height; a short title sits in the middle of it.
+    const int lines = static_cast<int>(Theme::number("card_title_max_lines"));
+    title->setFixedHeight(lines * QFontMetrics(font).lineSpacing() + static_cast<int>(pad.top + pad.bottom));
     return title;
 }
 
@@ -67,7 +72,8 @@ QWidget* make_badge(const QString& text, QWidget* parent) {
 QWidget* VersionCard::create(const CardContent& content) {
     auto* body = new CardBody;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Below the picture as much room to the border as above the title.
+    column->setContentsMargins(0, 0, 0, static_cast<int>(Theme::padding("card_title_padding").top));
     column->setSpacing(static_cast<int>(Theme::number("spacing_none")));
     column->addWidget(make_title(content.title, body));
     if (content.show_badge && !content.subtitle.isEmpty()) column->addWidget(make_badge(content.subtitle, body));
@@ -88,7 +94,8 @@ QWidget* VersionCard::create(const CardContent& content) {
     auto* area = new CardPictureArea(content.image, static_cast<bool>(content.action), content.action_icon, is_loading, body,
                                      picture_height);
     column->addWidget(area);
-    // Spare room goes below the picture, which follows the title and badge directly.
+    // Spare room goes below the picture, which follows the title and badge directly; a small
+    // card takes its missing room out of the picture.
     column->addStretch(1);
     if (content.action) {
         connect(area, &CardPictureArea::action_pressed, this, [this, area, action = content.action] { press(area, action); });

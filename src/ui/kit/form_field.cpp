@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/kit/dropdown_box.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/plain_label.h"
 
@@ -79,7 +80,7 @@ QWidget* FormField::create(const QString& field_type, const QString& label, cons
                                       .on_change = [report](const QString& t) { report(t); }};
         made = make_text_field(value.toString(), text_options, parent);
     } else if (field_type == QLatin1String("dropdown")) {
-        auto* combo = new QComboBox;
+        auto* combo = new DropdownBox;
         for (const auto& entry : options.options) {
             auto option = to_dropdown_option(entry);
             combo->addItem(option.text, option.key);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "ui/kit/text_field.h"
 #include "ui/theme/theme.h"
@@ -12,8 +13,26 @@
 
 namespace quelt {
 
+namespace {
+
+// Chooses the spans from the width the layout is about to lay out, so the cells never stand in
+// the spans of an earlier width, whatever order resize events come in.
+class SpanGridLayout : public QGridLayout {
+public:
+    SpanGridLayout(QWidget* owner, std::function<void(int)> before) : QGridLayout(owner), before_(std::move(before)) {}
+    void setGeometry(const QRect& rect) override {
+        before_(rect.width());
+        QGridLayout::setGeometry(rect);
+    }
+
+private:
+    std::function<void(int)> before_;
+};
+
+}  // namespace
+
 ResponsiveGrid::ResponsiveGrid(QWidget* parent) : QWidget(parent) {
-    grid_ = new QGridLayout(this);
+    grid_ = new SpanGridLayout(this, [this](int width) { place(width); });
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(16);
     grid_->setVerticalSpacing(16);
@@ -54,6 +73,8 @@ void ResponsiveGrid::place(int width) {
         grid_->addWidget(cell, row, column, 1, taken, Qt::AlignTop);
         column += taken;
     }
+    // Fewer or more rows: the section around the grid takes the new height.
+    updateGeometry();
 }
 
 FormSection::FormSection(const QString& title, const QString& description, QWidget* parent) : QFrame(parent) {

@@ -38,6 +38,7 @@ void Header::set_params(HeaderParams params) {
     title_ = params.title;
     show_profile_ = params.show_profile;
     show_back_btn_ = params.show_back_btn;
+    on_back_ = std::move(params.on_back);
     actions_ = std::move(next);
 }
 
@@ -88,7 +89,7 @@ QWidget* Header::view() {
     row->setContentsMargins(pad, 0, pad, 0);
     row->setSpacing(8);
     if (show_back_btn_) {
-        auto* back = make_icon_button(QStringLiteral("arrow_back"), context_.show_home_page,
+        auto* back = make_icon_button(QStringLiteral("arrow_back"), on_back_ ? on_back_ : context_.show_home_page,
                                       {.icon_color = Theme::color("color_white")}, row_widget);
         back->setObjectName(QStringLiteral("header_back"));
         row->addWidget(back);

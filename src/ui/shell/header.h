@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct HeaderParams {
     QString title = {};
     bool show_profile = false;
     bool show_back_btn = false;
+    // Where the back arrow leads; none: the home page.
+    std::function<void()> on_back = {};
     // The header owns the controls it is given; ones a later call drops are deleted.
     std::optional<std::vector<QWidget*>> actions = {};
 };
@@ -49,6 +52,7 @@ private:
     QString title_;
     bool show_profile_ = false;
     bool show_back_btn_ = false;
+    std::function<void()> on_back_;
     std::vector<QPointer<QWidget>> actions_;
     QWidget* content_ = nullptr;
 };

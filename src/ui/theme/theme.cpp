@@ -40,6 +40,8 @@ const std::map<std::string, ThemeValue>& value_table() {
         {"jvm_args_max_lines", 24.0}, {"input_width", 480.0}, {"input_height", 56.0},
         // Fields, drop-downs and buttons that stand side by side share this height.
         {"control_height", 40.0}, {"focus_ring_width", 2.0},
+        // Room between the header's line and the first control of every page.
+        {"page_top_margin", 12.0},
         {"input_border_radius", 10.0}, {"version_image_size_compact", 48.0},
         {"modal_width", 480.0}, {"modal_height", 180.0}, {"modal_width_md", 500.0},
         {"modal_actions_alignment", "end"}, {"progress_bar_width", 500.0},

@@ -270,6 +270,11 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // version, loader and date.
         for (const char* key : {"pack_downloads", "pack_game_versions", "pack_loader", "pack_published"})
             expected.insert(key);
+        // ... and a new player's first steps: a profile, then a version; the graphics section's
+        // own title beside its field.
+        for (const char* key : {"add_profile", "gpu_section_title", "home_add_profile_hint", "home_install_version_hint",
+                                "install_version", "versions_empty"})
+            expected.insert(key);
         EXPECT_EQ(keys, expected);
     }
 }

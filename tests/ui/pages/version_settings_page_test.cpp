@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "../app_harness.h"
 #include "base/crypto/digest.h"
@@ -10,6 +12,8 @@
 #include "engine/session/app_core.h"
 #include "pages/version_settings/version_settings_page.h"
 #include "pages/versions/versions_page.h"
+#include "ui/kit/dropdown_box.h"
+#include "ui/kit/form_section.h"
 #include "ui/kit/text_field.h"
 #include "ui/shell/footer.h"
 
@@ -98,6 +102,52 @@ TEST(VersionSettingsPage, AnInvalidPortWritesNothingAndAnUnknownKeyLeadsBack) {
     ASSERT_TRUE(pump_until([&] { return harness.alerted("Version not found."); }));
     ASSERT_TRUE(harness.click_footer_centre());
     EXPECT_NE(qobject_cast<VersionsPage*>(harness.window->current_page()), nullptr);
+}
+
+// On a 12-column grid: Java, each memory field and the GPU mode take 4 columns on a wide window,
+// the server host 8 and its port 4; a narrower window takes the medium spans. A long Java path
+// is shortened in its field and nothing runs off to the right.
+TEST(VersionSettingsPage, FieldsTakeTheirColumnsAndFitTheWindowSideways) {
+    json catalogue = CATALOGUE;
+    const std::string long_java = "/opt/" + std::string(150, 'j') + "/bin/java";
+    catalogue["modded"]["options"]["executablePath"] = long_java;
+    AppHarness harness(json{{"lang", "en_US"}}, catalogue);
+    harness.start();
+    auto* page = open_settings(harness, "modded");
+    ASSERT_NE(page, nullptr);
+    auto* scroll = page->findChild<QScrollArea*>("version_settings_scroll");
+    ASSERT_NE(scroll, nullptr);
+    struct Field {
+        QWidget* box;
+        ColumnSpan span;
+    };
+    const Field fields[] = {{page->java_select()->parentWidget(), {12, 6, 4}}, {page->min_ram(), {12, 6, 4}},
+                            {page->max_ram(), {12, 6, 4}},     {page->gpu_mode_select()->parentWidget(), {12, 6, 4}},
+                            {page->server_host(), {12, 8, 8}}, {page->server_port(), {12, 4, 4}}};
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        harness.window->resize(size);
+        test::pump(100);
+        ASSERT_EQ(harness.window->width(), size.width());
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        for (const auto& [box, span] : fields) {
+            auto* grid = box->parentWidget()->parentWidget();
+            const int columns = ResponsiveGrid::span_at(span, grid->width());
+            const double column = (grid->width() - 11 * 16) / 12.0;
+            EXPECT_NEAR(box->width(), columns * column + (columns - 1) * 16, 2) << box->objectName().toStdString();
+            EXPECT_LE(box->mapTo(scroll->viewport(), QPoint(box->width(), 0)).x(), scroll->viewport()->width());
+        }
+        // The window is wide enough for the large spans at 1280 and the medium ones at 1024.
+        const int grid_width = page->java_select()->parentWidget()->parentWidget()->parentWidget()->width();
+        EXPECT_EQ(ResponsiveGrid::span_at({12, 6, 4}, grid_width), size.width() == 1280 ? 4 : 6);
+    }
+    auto* java = qobject_cast<DropdownBox*>(page->java_select());
+    ASSERT_NE(java, nullptr);
+    EXPECT_EQ(java->currentText().toStdString(), long_java);
+    EXPECT_LT(java->shown_text().size(), java->currentText().size());
+    EXPECT_TRUE(java->shown_text().endsWith(QStringLiteral("/bin/java")));
+    EXPECT_FALSE(java->toolTip().isEmpty());
 }
 
 }  // namespace

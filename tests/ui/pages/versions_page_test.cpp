@@ -11,6 +11,7 @@
 #include "pages/version_settings/version_settings_page.h"
 #include "pages/versions/version_copy_modal.h"
 #include "pages/versions/version_install_modal.h"
+#include "pages/versions/version_row.h"
 #include "pages/versions/versions_page.h"
 #include "versions_page_driver.h"
 #include "ui/kit/switch_action.h"
@@ -58,7 +59,7 @@ TEST(VersionsPage, ListsEveryRecordWithItsSixActionsAndLeadsToTheirPages) {
 
     page = open_versions(harness);
     row_action(page, "modded", "action_mods")->click();
-    EXPECT_EQ(harness.window->navigation().selected_index(), -1);
+    EXPECT_EQ(harness.window->navigation().selected_index(), 1);
     EXPECT_EQ(qobject_cast<VersionsPage*>(harness.window->current_page()), nullptr);
     page = open_versions(harness);
     click(page, "open_modpacks");
@@ -92,7 +93,13 @@ TEST(VersionsPage, DeleteAsksFirstAndNoKeepsEverything) {
 // Copy and Delete stayed usable while it ran.
 TEST(VersionsPage, PlayStartsOnceAndTheRowWaitsMeanwhile) {
     AppHarness harness(json{{"lang", "en_US"}}, CATALOGUE);
+    // The game's files are nowhere to be had: the start fails, after checking, with one warning.
+    Endpoints offline = endpoints();
+    offline.version_manifest = "http://127.0.0.1:9/mc/game/version_manifest_v2.json";
+    offline.fabric_meta = "http://127.0.0.1:9/fabric";
+    set_endpoints(offline);
     harness.start();
+    harness.choose_offline_profile();
     auto* page = open_versions(harness);
     auto* play = row_action(page, "modded", "action_play");
     ASSERT_NE(play, nullptr);
@@ -104,17 +111,39 @@ TEST(VersionsPage, PlayStartsOnceAndTheRowWaitsMeanwhile) {
     play->click();
     play->click();
 
-    // Without a profile the start ends at once with its warning; the row then comes back.
-    const std::string warning = "No profile selected";
-    ASSERT_TRUE(pump_until([&] {
-        auto* shown = qobject_cast<VersionsPage*>(harness.window->current_page());
-        auto* again = shown ? row_action(shown, "modded", "action_delete") : nullptr;
-        return harness.alerted(warning) && again && again->isEnabled();
-    }));
+    // The failed start ends with its warning; the row then comes back.
+    ASSERT_TRUE(pump_until(
+        [&] {
+            auto* shown = qobject_cast<VersionsPage*>(harness.window->current_page());
+            auto* again = shown ? row_action(shown, "modded", "action_delete") : nullptr;
+            return !harness.alerts.empty() && again && again->isEnabled();
+        },
+        20000));
     pump_until([&] { return false; }, 200);
-    const auto starts = std::count_if(harness.alerts.begin(), harness.alerts.end(),
-                                      [&](const std::string& shown) { return shown.find(warning) != std::string::npos; });
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(harness.alerts.size(), 1u);
+}
+
+// A row is as high as its picture and padding, however many rows share the list: the list
+// does not stretch its rows to fill the page.
+TEST(VersionsPage, RowsStayCompactWithOneVersionOrThree) {
+    const int compact = static_cast<int>(Theme::number("version_image_size_compact") + 2 * Theme::number("padding_md")) + 2;
+    for (std::size_t count : {1u, 3u}) {
+        SCOPED_TRACE(count);
+        json catalogue = json::object();
+        for (const auto& [key, record] : CATALOGUE.items())
+            if (catalogue.size() < count) catalogue[key] = record;
+        if (count == 3) catalogue["old"] = {{"name", "Old"}, {"client", "Minecraft"}, {"version", "1.12.2"}};
+        AppHarness harness(json{{"lang", "en_US"}}, catalogue);
+        harness.start();
+        auto* page = open_versions(harness);
+        test::pump(50);
+        const auto rows = page->findChildren<VersionRow*>();
+        ASSERT_EQ(rows.size(), static_cast<qsizetype>(count));
+        for (auto* row : rows) {
+            EXPECT_LE(row->height(), compact);
+            EXPECT_EQ(row->height(), rows.front()->height());
+        }
+    }
 }
 
 TEST(VersionsPage, OpeningAFolderThatDoesNotExistSaysSo) {

@@ -3,18 +3,21 @@
 # with sample states, the home page on a local mirror (versions, pack cards, an install), the
 # profiles page with the device-code dialog, and the modpacks page, its dialogs and the mods
 # manager's tabs on the same kind of mirror, and a game followed from the window (running, its
-# crash, its output) in both languages and two window sizes. One release build serves them all.
+# crash, its output) in both languages and two window sizes, and the mods manager's lists in both
+# languages. One release build serves them all.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELT_BUILD_DIR:-$root/build/release}
 shots=(quelt_screenshots quelt_home_screenshots quelt_profiles_screenshots quelt_mods_screenshots quelt_versions_screenshots)
 games=quelt_game_screenshots
+lists=quelt_mod_lists_screenshots
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target "${shots[@]}" "$games"
+cmake --build "$build" -j2 --target "${shots[@]}" "$games" "$lists"
 mkdir -p "$root/docs/screenshots"
 for shot in "${shots[@]}"; do
   xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$shot" "$root/docs/screenshots"
 done
 for language in en_US uk_UA; do
   xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$games" "$root/docs/screenshots" "$language"
+  xvfb-run -a -s "-screen 0 1600x900x24" "$build/tools/shots/$lists" "$root/docs/screenshots" "$language"
 done

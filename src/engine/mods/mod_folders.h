@@ -1,5 +1,5 @@
 #pragma once
-// Where a version keeps its mods and resource packs, whether the version can take mods at all,
+// Where a version keeps its mods, resource packs and shader packs, whether the version can take mods at all,
 // and which Modrinth loader key its mods are searched and updated with.
 #include <filesystem>
 #include <optional>
@@ -13,6 +13,7 @@ struct ModFolders {
     std::filesystem::path game_dir;
     std::filesystem::path mods;           // game_dir / "mods"
     std::filesystem::path resourcepacks;  // game_dir / "resourcepacks"
+    std::filesystem::path shaderpacks;    // game_dir / "shaderpacks"
     std::filesystem::path backups() const { return mods / ".backups"; }
 };
 

@@ -49,20 +49,24 @@ ModsManagerPage::ModsManagerPage(PageContext& context, const std::string& versio
     column->setSpacing(0);
     tabs_ = new ModTabBar({{QStringLiteral("folder"), q(app_.trans("installed_mods"))},
                            {QStringLiteral("search"), q(app_.trans("browse_mods"))},
-                           {QStringLiteral("palette"), q(app_.trans("resourcepacks"))}},
+                           {QStringLiteral("palette"), q(app_.trans("resourcepacks"))},
+                           {QStringLiteral("auto_awesome"), q(app_.trans("shaderpacks"))}},
                           this);
     column->addWidget(tabs_);
     stack_ = new QStackedWidget(this);
     installed_ = new InstalledModsTab(app_, *state_, stack_);
     browser_ = new ModBrowserTab(app_, *state_, [this] { installed_->rebuild(); }, stack_);
-    packs_ = new ResourcePacksTab(app_, *state_, stack_);
+    packs_ = new PacksTab(app_, *state_, resource_pack_kind(), stack_);
+    shaders_ = new PacksTab(app_, *state_, shader_pack_kind(), stack_);
     stack_->addWidget(installed_);
     stack_->addWidget(browser_);
     stack_->addWidget(packs_);
+    stack_->addWidget(shaders_);
     column->addWidget(stack_, 1);
     connect(tabs_, &ModTabBar::tab_chosen, this, [this](int index) { switch_tab(index); });
     installed_->rebuild();
-    packs_->rebuild();  // makes the resource packs folder at once
+    packs_->rebuild();  // makes the pack folders at once, for the player to fill
+    shaders_->rebuild();
 }
 
 void ModsManagerPage::switch_tab(int index) {
@@ -72,6 +76,7 @@ void ModsManagerPage::switch_tab(int index) {
     stack_->setCurrentIndex(index);
     if (index == 1 && !browser_->has_results()) browser_->search();
     if (index == 2) packs_->rebuild();
+    if (index == 3) shaders_->rebuild();
 }
 
 void ModsManagerPage::build_unsupported(const std::string& title, const std::string& description) {

@@ -1,6 +1,6 @@
 #pragma once
-// The mods manager of one version: its installed mods, a Modrinth mod browser and its resource
-// packs, as three tabs. A version that takes no mods shows why instead. Built anew each time it
+// The mods manager of one version: its installed mods, a Modrinth mod browser, its resource
+// packs and its shader packs, as four tabs. A version that takes no mods shows why instead. Built anew each time it
 // is opened: new ModsManagerPage(context, version_key).
 #include <QWidget>
 #include <memory>
@@ -16,7 +16,7 @@ class InstalledModsTab;
 class ModBrowserTab;
 class ModTabBar;
 class PageContext;
-class ResourcePacksTab;
+class PacksTab;
 
 class ModsManagerPage : public QWidget {
     Q_OBJECT
@@ -28,7 +28,8 @@ public:
     ModTabBar* tabs() const { return tabs_; }
     InstalledModsTab* installed_tab() const { return installed_; }
     ModBrowserTab* browser_tab() const { return browser_; }
-    ResourcePacksTab* packs_tab() const { return packs_; }
+    PacksTab* packs_tab() const { return packs_; }
+    PacksTab* shaders_tab() const { return shaders_; }
     const ModsState& state() const { return *state_; }
 
 private:
@@ -41,7 +42,8 @@ private:
     QStackedWidget* stack_ = nullptr;
     InstalledModsTab* installed_ = nullptr;
     ModBrowserTab* browser_ = nullptr;
-    ResourcePacksTab* packs_ = nullptr;
+    PacksTab* packs_ = nullptr;
+    PacksTab* shaders_ = nullptr;
 };
 
 }  // namespace quelt

@@ -150,6 +150,16 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"size_tb", {"value"}},
     {"transfer_amount", {"done", "total"}},
     {"transfer_speed", {"amount"}},
+    {"mod_update_mark", {"version"}},
+    {"update_mod_to", {"version"}},
+    {"shaderpack_enabled", {"name"}},
+    {"shaderpack_disabled", {"name"}},
+    {"shaderpack_deleted", {"name"}},
+    {"confirm_delete_shaderpack", {"name"}},
+    {"update_all_mods", {"count"}},
+    {"updating_all_mods", {"count"}},
+    {"update_all_summary", {"updated", "failed"}},
+    {"update_all_failed_names", {"names"}},
 };
 
 json load_language(const std::string& code) {
@@ -229,6 +239,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // downloads, and sizes with their units.
         for (const char* key : {"copy_name", "mod_byline", "size_b", "size_gb", "size_kb", "size_mb", "size_tb",
                                 "transfer_amount", "transfer_speed"})
+            expected.insert(key);
+        // ... and the mods manager's lists: an "off" mark, the version an update brings, "update
+        // all" and its summary, the kinds of pack, what to do on an empty list, and shader packs.
+        for (const char* key : {"confirm_delete_shaderpack", "disable_shaderpack", "enable_shaderpack", "entry_off", "mod_update_mark", "no_mods_installed_hint", "no_resourcepacks_installed_hint", "no_shaderpacks_installed", "no_shaderpacks_installed_hint", "pack_kind_folder", "pack_kind_zip", "shaderpack_deleted", "shaderpack_disabled", "shaderpack_enabled", "shaderpacks", "update_all_failed_names", "update_all_mods", "update_all_summary", "update_mod_to", "updating_all_mods"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

@@ -133,22 +133,18 @@ int update_mods(const ModsTarget& target, const std::optional<std::string>& file
     }
     const auto updates = find_mod_updates(mods, *target.record.version, *loader);
     size_t updated = 0, failed = 0;
-    for (const auto& update : updates) {
-        for (const auto& mod : mods) {
-            if (mod.path != update.path) continue;
-            const std::string to = text_member(update.latest, "version_number");
-            try {
-                update_mod(target.folders.mods, mod, update.latest);
-                ++updated;
-                out << "updated " << mod.path.filename().string() << ": " << or_dash(mod.meta.version) << " -> " << to << '\n';
-            } catch (const std::exception& error) {
-                ++failed;
-                Logger::error(std::string("Failed to update mod: ") + error.what());
-                err << "error: " << mod.path.filename().string() << " could not be updated to " << to << ": " << error.what()
-                    << '\n';
-            }
+    quelt::update_mods(target.folders.mods, mods, updates, [&](const ModUpdateResult& result, size_t, size_t) {
+        const std::string name = result.entry.path.filename().string();
+        if (result.error) {
+            ++failed;
+            err << "error: " << name << " could not be updated to " << result.to_version << ": " << *result.error << '\n';
+            return;
         }
-    }
+        ++updated;
+        out << "updated " << name << ": " << or_dash(result.entry.meta.version) << " -> " << result.to_version;
+        if (result.now.filename().string() != name) out << " (now " << result.now.filename().string() << ")";
+        out << '\n';
+    });
     out << updated << " updated, " << failed << " failed, " << (mods.size() - updated - failed) << " without an update\n";
     return failed == 0 ? EXIT_OK : EXIT_FAILURE_CODE;
 }

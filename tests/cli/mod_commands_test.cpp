@@ -83,16 +83,21 @@ TEST(ModCommands, UpdateUpdatesEveryModItCanAndFailsForTheRest) {
     // The tampered mod's new file does not match its digest; the other update still happens.
     auto run = w.cli({"mods", "Modded", "update"});
     EXPECT_EQ(run.code, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("updated quelt_updatable-1.0.0.jar: 1.0.0 -> 1.1.0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("updated quelt_updatable-1.0.0.jar: 1.0.0 -> 1.1.0 (now quelt_updatable-1.1.0.jar)\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("1 updated, 1 failed, 1 without an update\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("quelt_tampered-1.0.0.jar could not be updated to 1.1.0"), std::string::npos) << run.err;
-    EXPECT_EQ(test::read_text(mods / "quelt_updatable-1.0.0.jar"), w.served("quelt_updatable-1.1.0.jar"));
+    // The updated mod takes its new version's file name, so the name says what it holds.
+    EXPECT_EQ(test::read_text(mods / "quelt_updatable-1.1.0.jar"), w.served("quelt_updatable-1.1.0.jar"));
+    EXPECT_FALSE(stdfs::exists(mods / "quelt_updatable-1.0.0.jar"));
     EXPECT_EQ(test::read_text(mods / "quelt_tampered-1.0.0.jar"), tampered_before);
-    // The old file is kept as its backup, which is never listed as a mod.
-    EXPECT_TRUE(stdfs::exists(mods / ".backups" / "quelt_updatable-1.0.0.jar.backup"));
+    EXPECT_FALSE(stdfs::exists(mods / "quelt_tampered-1.1.0.jar"));
+    // The old file is kept as the backup of the mod under its new name, never listed as a mod.
+    EXPECT_TRUE(stdfs::exists(mods / ".backups" / "quelt_updatable-1.1.0.jar.backup"));
     EXPECT_EQ(w.cli({"mods", "Modded", "list"}).out.find(".backup"), std::string::npos);
 
-    auto single = w.cli({"mods", "Modded", "update", "quelt_updatable-1.0.0.jar"});
+    auto single = w.cli({"mods", "Modded", "update", "quelt_updatable-1.1.0.jar"});
     EXPECT_EQ(single.code, 0) << single.err;
     EXPECT_EQ(single.out, "0 updated, 0 failed, 1 without an update\n");
 }

@@ -17,6 +17,7 @@
 #include "pages/mods/mod_browser_tab.h"
 #include "pages/mods/mod_tab_bar.h"
 #include "pages/mods/mods_manager_page.h"
+#include "ui/kit/card_list.h"
 #include "plain_text_check.h"
 #include "ui/card/card_grid.h"
 #include "ui/kit/elided_label.h"
@@ -101,10 +102,13 @@ TEST_F(PlainText, AModsNameAndDescriptionFromItsJarShowAsText) {
     harness->window->show(PageRequest{PageId::Mods, "tech"});
     auto* mods = qobject_cast<ModsManagerPage*>(harness->window->current_page());
     ASSERT_NE(mods, nullptr);
-    QLabel* name = nullptr;
-    ASSERT_TRUE(pump_until([&] { return (name = mods->installed_tab()->findChild<QLabel*>("mod_name")) != nullptr; }, 8000));
-    EXPECT_EQ(name->text(), Q_MARKUP);
-    EXPECT_GE(check_plain(mods->installed_tab()).size(), 2u);
+    // The list paints its rows with QPainter::drawText, which never reads markup: the row holds
+    // the text as it came.
+    CardListView* list = mods->installed_tab()->list();
+    ASSERT_TRUE(pump_until([&] { return list->cards()->rows().size() == 1; }, 8000));
+    EXPECT_EQ(list->cards()->row(0).title, Q_MARKUP);
+    EXPECT_EQ(list->cards()->row(0).description, Q_MARKUP);
+    check_plain(mods->installed_tab());
 }
 
 TEST_F(PlainText, NamesOfVersionsPacksAndProfilesShowAsTextOnEveryPage) {

@@ -28,8 +28,14 @@ bool has_backup(const std::filesystem::path& mods_dir, const std::string& filena
 // Replaces the mod's backup with a copy of its file, keeping the file's times.
 void make_backup(const std::filesystem::path& mods_dir, const ModEntry& entry);
 // Puts the backup in place of the mod's current file (so a disabled mod stays disabled); the
-// backup stays. Throws BackupMissing when there is none.
+// backup stays. A backup that an update carried over to a new file name goes back under the
+// name it had (and the backup with it). Throws BackupMissing when there is none.
 void restore_backup(const std::filesystem::path& mods_dir, const ModEntry& entry);
+// After an update gave the mod the file name `now`: its backup (of the file named `before`)
+// follows it, remembering `before` for the restore.
+void carry_backup(const std::filesystem::path& mods_dir, const std::string& before, const std::string& now);
+// A name an update may give a mod: a plain ".jar" file name, nothing of a path.
+bool plain_jar_name(const std::string& name);
 
 // Copies `from` to `to` through a temporary file beside `to`, renamed over it once complete,
 // with `from`'s modification time.

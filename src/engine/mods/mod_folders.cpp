@@ -15,14 +15,14 @@ std::optional<ModFolders> mod_folders(const Version& record, const std::filesyst
     if (!record.path || record.path->empty()) return std::nullopt;
     std::filesystem::path game_dir(*record.path);
     if (game_dir.is_relative()) game_dir = minecraft_dir / game_dir;
-    return ModFolders{game_dir, game_dir / "mods", game_dir / "resourcepacks"};
+    return ModFolders{game_dir, game_dir / "mods", game_dir / "resourcepacks", game_dir / "shaderpacks"};
 }
 
 std::filesystem::path ModFolders::of(ContentKind kind) const {
     switch (kind) {
         case ContentKind::Mod: return mods;
         case ContentKind::ResourcePack: return resourcepacks;
-        case ContentKind::ShaderPack: return shaderpacks();
+        case ContentKind::ShaderPack: return shaderpacks;
     }
     return game_dir;
 }

@@ -17,8 +17,8 @@ struct ModFolders {
     std::filesystem::path game_dir;
     std::filesystem::path mods;           // game_dir / "mods"
     std::filesystem::path resourcepacks;  // game_dir / "resourcepacks"
+    std::filesystem::path shaderpacks;    // game_dir / "shaderpacks"
     std::filesystem::path backups() const { return mods / ".backups"; }
-    std::filesystem::path shaderpacks() const { return game_dir / "shaderpacks"; }
     std::filesystem::path of(ContentKind kind) const;
 };
 

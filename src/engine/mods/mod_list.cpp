@@ -71,10 +71,20 @@ std::vector<ModEntry> scan_mods(const stdfs::path& mods_dir, ModMetadataCache& c
     return all;
 }
 
+namespace {
+
+// Tenths written with a point whatever the process's locale says.
+std::string tenths_text(std::uintmax_t tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
+
+std::uintmax_t tenths_of(std::uintmax_t bytes, std::uintmax_t unit) { return (bytes * 10 + unit / 2) / unit; }
+
+}  // namespace
+
 std::string size_text(std::uintmax_t bytes, const TextLookup& texts) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(bytes) / 1048576.0);
-    return texts.trans("size_mb", {{"value", buffer}});
+    if (bytes < 1024) return texts.trans("size_b", {{"value", std::to_string(bytes)}});
+    // The unit follows the figure as written: 1048575 bytes read "1.0 MB", not "1024.0 KB".
+    if (const auto kib = tenths_of(bytes, 1024); kib < 10240) return texts.trans("size_kb", {{"value", tenths_text(kib)}});
+    return texts.trans("size_mb", {{"value", tenths_text(tenths_of(bytes, 1048576))}});
 }
 
 std::string shorten(const std::string& text, std::size_t limit) {

@@ -38,7 +38,7 @@ inline constexpr const char* DISABLED_SUFFIX = ".disabled";
 // Whether `name` ends with `suffix` by the system's file name rules (case-blind on Windows).
 bool has_file_suffix(const std::string& name, const std::string& suffix);
 
-// "1.5 MB": bytes / 1048576 with one decimal.
+// "512 B", "51.0 KB", "1.5 MB": bytes, KiB or MiB, the two last with one decimal.
 std::string size_text(std::uintmax_t bytes, const TextLookup& texts);
 // The first `limit` characters (not bytes) of `text`, with "..." when it was longer.
 std::string shorten(const std::string& text, std::size_t limit);

@@ -1,5 +1,7 @@
 #include "engine/mods/mod_updates.h"
 
+#include <algorithm>
+
 #include "base/crypto/digest.h"
 #include "base/errors/error_kind.h"
 #include "base/http/download_file.h"
@@ -56,7 +58,7 @@ std::vector<ModUpdate> find_mod_updates(const std::vector<ModEntry>& entries, co
     return found;
 }
 
-void update_mod(const stdfs::path& mods_dir, const ModEntry& entry, const json& latest) {
+stdfs::path update_mod(const stdfs::path& mods_dir, const ModEntry& entry, const json& latest) {
     try {
         make_backup(mods_dir, entry);
     } catch (const std::exception& error) {
@@ -68,12 +70,50 @@ void update_mod(const stdfs::path& mods_dir, const ModEntry& entry, const json& 
     if (!file->sha1)
         throw ModUpdateError(ModUpdateError::Kind::Download,
                              "Modrinth gave no SHA-1 for " + file->filename + ", so it cannot be checked");
+    // The file name comes from the service: taken only as a plain jar name that no file (enabled
+    // or disabled) has yet, else the mod keeps its name.
+    stdfs::path target = entry.path;
+    std::error_code ec;
+    if (plain_jar_name(file->filename) && file->filename != entry.filename &&
+        !stdfs::exists(stdfs::symlink_status(mods_dir / file->filename, ec)) &&
+        !stdfs::exists(stdfs::symlink_status(mods_dir / (file->filename + DISABLED_SUFFIX), ec)))
+        target = mods_dir / (file->filename + (entry.enabled ? "" : DISABLED_SUFFIX));
     try {
-        http::download_to_file(file->url, entry.path,
+        http::download_to_file(file->url, target,
                                {.expected_size = file->size, .expected_sha1 = file->sha1, .max_attempts = 1});
     } catch (const http::DownloadError& error) {
         throw ModUpdateError(ModUpdateError::Kind::Download, error.cause());
     }
+    if (target != entry.path) {
+        stdfs::remove(entry.path, ec);
+        if (ec) Logger::warning("The old file of " + entry.filename + " stays beside its update: " + ec.message());
+        carry_backup(mods_dir, entry.filename, file->filename);
+    }
+    return target;
+}
+
+std::vector<ModUpdateResult> update_mods(const stdfs::path& mods_dir, const std::vector<ModEntry>& entries,
+                                         const std::vector<ModUpdate>& updates,
+                                         const std::function<void(const ModUpdateResult&, size_t, size_t)>& on_each) {
+    std::vector<ModUpdateResult> results;
+    for (const auto& update : updates) {
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const ModEntry& e) { return e.path == update.path; });
+        if (entry == entries.end()) continue;
+        ModUpdateResult result{*entry, text_member(update.latest, "version_number"), entry->path, std::nullopt};
+        try {
+            result.now = update_mod(mods_dir, *entry, update.latest);
+        } catch (const ModUpdateError& error) {
+            Logger::error(std::string("Failed to update mod: ") + error.what());
+            result.error = error.what();
+            result.kind = error.kind();
+        } catch (const std::exception& error) {
+            Logger::error(std::string("Failed to update mod: ") + error.what());
+            result.error = error.what();
+        }
+        results.push_back(std::move(result));
+        if (on_each) on_each(results.back(), results.size(), updates.size());
+    }
+    return results;
 }
 
 }  // namespace quelt

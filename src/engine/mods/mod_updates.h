@@ -1,8 +1,10 @@
 #pragma once
-// Checking installed mods for newer Modrinth versions, and updating one: the old file is kept as
+// Checking installed mods for newer Modrinth versions, and updating them: the old file is kept as
 // the mod's backup and replaced only by a complete file that matches Modrinth's SHA-1.
-// Both block on the network; run them on a worker.
+// All block on the network; run them on a worker.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,8 +35,24 @@ private:
     Kind kind_;
 };
 
-// Backs the mod up, then fetches `latest`'s file onto the mod's path (the name stays). On any
-// failure the mod's file is as it was.
-void update_mod(const std::filesystem::path& mods_dir, const ModEntry& entry, const json& latest);
+// Backs the mod up, then fetches `latest`'s file and answers where the mod now lies: under the
+// new version's own file name (so the name tells the version), or under its old name when the
+// new one is no plain jar name or is taken already. The backup follows the mod. On any failure
+// the mod's file is as it was.
+std::filesystem::path update_mod(const std::filesystem::path& mods_dir, const ModEntry& entry, const json& latest);
+
+struct ModUpdateResult {
+    ModEntry entry;                    // as it was before
+    std::string to_version;            // the version number it was updated to
+    std::filesystem::path now;         // where it lies after (its old path on failure)
+    std::optional<std::string> error;  // why it was left as it was
+    ModUpdateError::Kind kind = ModUpdateError::Kind::Download;
+};
+
+// Updates every entry that has an update in `updates`, one after another; one that fails is left
+// whole and the others go on. `on_each` hears each result as it comes, with the count done.
+std::vector<ModUpdateResult> update_mods(const std::filesystem::path& mods_dir, const std::vector<ModEntry>& entries,
+                                         const std::vector<ModUpdate>& updates,
+                                         const std::function<void(const ModUpdateResult&, size_t done, size_t total)>& on_each = {});
 
 }  // namespace quelt

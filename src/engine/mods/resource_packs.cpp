@@ -33,10 +33,10 @@ stdfs::path marker_of(const stdfs::path& dir, const std::string& folder_name) {
 
 }  // namespace
 
-std::vector<ResourcePackEntry> scan_resource_packs(const stdfs::path& dir) {
-    std::vector<ResourcePackEntry> packed;
-    std::vector<ResourcePackEntry> disabled;
-    std::vector<ResourcePackEntry> folders;
+std::vector<ContentPack> scan_packs(const stdfs::path& dir) {
+    std::vector<ContentPack> packed;
+    std::vector<ContentPack> disabled;
+    std::vector<ContentPack> folders;
     std::error_code ec;
     if (!stdfs::is_directory(dir, ec)) return {};
     for (const auto& item : stdfs::directory_iterator(dir, ec)) {
@@ -55,17 +55,17 @@ std::vector<ResourcePackEntry> scan_resource_packs(const stdfs::path& dir) {
     }
     std::set<std::string> names;
     for (const auto& pack : packed) names.insert(pack.filename);
-    std::vector<ResourcePackEntry> all = std::move(packed);
+    std::vector<ContentPack> all = std::move(packed);
     for (auto& pack : disabled)
         if (!names.count(pack.filename)) all.push_back(std::move(pack));
     for (auto& pack : folders) all.push_back(std::move(pack));
-    std::stable_sort(all.begin(), all.end(), [](const ResourcePackEntry& a, const ResourcePackEntry& b) {
+    std::stable_sort(all.begin(), all.end(), [](const ContentPack& a, const ContentPack& b) {
         return ascii_lower(a.filename) < ascii_lower(b.filename);
     });
     return all;
 }
 
-void toggle_resource_pack(const stdfs::path& dir, const ResourcePackEntry& pack) {
+void toggle_pack(const stdfs::path& dir, const ContentPack& pack) {
     if (!pack.folder) {
         toggle_disabled_name(pack.path, pack.enabled);
         return;
@@ -85,7 +85,7 @@ void toggle_resource_pack(const stdfs::path& dir, const ResourcePackEntry& pack)
     }
 }
 
-void delete_resource_pack(const stdfs::path& dir, const ResourcePackEntry& pack) {
+void delete_pack(const stdfs::path& dir, const ContentPack& pack) {
     if (pack.folder) {
         stdfs::remove_all(pack.path);
         std::error_code ec;
@@ -95,7 +95,7 @@ void delete_resource_pack(const stdfs::path& dir, const ResourcePackEntry& pack)
     }
 }
 
-stdfs::path resource_pack_folder_to_open(const stdfs::path& dir, const ResourcePackEntry& pack) {
+stdfs::path pack_folder_to_open(const stdfs::path& dir, const ContentPack& pack) {
     return pack.folder ? pack.path : dir;
 }
 

@@ -2,7 +2,7 @@
 // What the mods manager puts around a tab of files (mods, resource packs, shader packs): a row
 // above it with a hint, "Add file" and "Open folder", and the whole area as a drop target for
 // files and folders from the file browser. The tab itself is left as it is.
-// Usage: `auto* frame = new ContentTabFrame(context, ContentKind::ShaderPack, folders.shaderpacks(),
+// Usage: `auto* frame = new ContentTabFrame(context, ContentKind::ShaderPack, folders.shaderpacks,
 //                                           tab, [tab] { tab->rebuild(); }, stack);`
 #include <QWidget>
 #include <filesystem>

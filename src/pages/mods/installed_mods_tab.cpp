@@ -1,5 +1,7 @@
 #include "pages/mods/installed_mods_tab.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "base/log/logger.h"
@@ -7,7 +9,7 @@
 #include "engine/mods/mod_updates.h"
 #include "pages/mods/mod_cards.h"
 #include "ui/background_work.h"
-#include "ui/kit/scroll_column.h"
+#include "ui/kit/el_button.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
 #include "ui/shell/progress_overlay.h"
@@ -16,6 +18,8 @@
 namespace quelt {
 
 namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct Listing {
     std::vector<ModEntry> mods;
@@ -33,7 +37,33 @@ struct UpdateOutcome {
 InstalledModsTab::InstalledModsTab(PageContext& context, ModsState& state, QWidget* parent)
     : QWidget(parent), app_(context), state_(state) {
     setObjectName(QStringLiteral("installed_mods_tab"));
-    list_ = make_tab_list(this, QStringLiteral("installed_mods_list"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    const int pad = static_cast<int>(Theme::number("padding_md"));
+    bar->setContentsMargins(pad, pad, pad, 0);
+    bar->addStretch();
+    update_all_ = ElButton::create({.icon = QStringLiteral("update"), .on_click = [this] { update_all(); },
+                                    .icon_color = Theme::color("color_white"), .color = Theme::color("color_white"),
+                                    .bgcolor = Theme::color("info")},
+                                   this);
+    update_all_->setObjectName(QStringLiteral("mods_update_all"));
+    update_all_->hide();
+    bar->addWidget(update_all_);
+    column->addLayout(bar);
+    panel_ = new CardListPanel(QStringLiteral("installed_mods_list"), QStringLiteral("inventory_2_outlined"),
+                               q(app_.trans("no_mods_installed")), q(app_.trans("no_mods_installed_hint")), this);
+    column->addWidget(panel_, 1);
+    connect(panel_->view(), &CardListView::action, this, &InstalledModsTab::on_action);
+}
+
+CardListView* InstalledModsTab::list() const { return panel_->view(); }
+
+const ModEntry* InstalledModsTab::entry(const std::string& filename) const {
+    for (const auto& mod : state_.mods)
+        if (mod.filename == filename) return &mod;
+    return nullptr;
 }
 
 void InstalledModsTab::rebuild() {
@@ -56,19 +86,27 @@ void InstalledModsTab::rebuild() {
 }
 
 void InstalledModsTab::draw() {
-    if (state_.mods.empty()) {
-        list_->clear();
-        list_->add(make_empty_notice(QStringLiteral("inventory_2_outlined"), QString::fromStdString(app_.trans("no_mods_installed"))));
-        return;
+    std::vector<CardRow> rows;
+    rows.reserve(state_.mods.size());
+    int updates = 0;
+    for (const auto& mod : state_.mods) {
+        rows.push_back(mod_card_row(app_, mod, backups_.count(mod.filename) > 0, state_.loader_key));
+        updates += mod.update_available ? 1 : 0;
     }
-    list_->set_items(static_cast<int>(state_.mods.size()), [this](int index) -> QWidget* {
-        const ModEntry entry = state_.mods[static_cast<size_t>(index)];
-        return make_mod_card(app_, entry, backups_.count(entry.filename) > 0, state_.loader_key,
-                             {.on_update = [this, entry] { update(entry); },
-                              .on_restore = [this, entry] { restore(entry); },
-                              .on_toggle = [this, entry] { toggle(entry); },
-                              .on_delete = [this, entry] { remove(entry); }});
-    });
+    panel_->show_rows(std::move(rows));
+    update_all_->setText(q(app_.trans("update_all_mods", {{"count", std::to_string(updates)}})));
+    update_all_->setVisible(updates > 0);
+    update_all_->setEnabled(!updating_);
+}
+
+void InstalledModsTab::on_action(const QString& key, const QString& action) {
+    const ModEntry* found = entry(key.toStdString());
+    if (!found) return;
+    const ModEntry chosen = *found;
+    if (action == MOD_UPDATE) update(chosen);
+    else if (action == MOD_RESTORE) restore(chosen);
+    else if (action == MOD_TOGGLE) toggle(chosen);
+    else if (action == MOD_DELETE) remove(chosen);
 }
 
 void InstalledModsTab::check_updates() {
@@ -184,6 +222,51 @@ void InstalledModsTab::update(const ModEntry& entry) {
                     app_.alert().show_alert("Error: " + error, true);
                     app_.progressbar().installation_complete(app_.trans("update_failed"));
                 });
+        });
+}
+
+void InstalledModsTab::update_all() {
+    std::vector<ModUpdate> updates;
+    for (const auto& mod : state_.mods)
+        if (mod.update_available) updates.push_back({mod.path, mod.latest_version});
+    if (updates.empty() || updating_) return;
+    updating_ = true;
+    update_all_->setEnabled(false);
+    app_.progressbar().show(app_.trans("updating_all_mods", {{"count", std::to_string(updates.size())}}), 0,
+                            static_cast<double>(updates.size()));
+    ProgressSink& progress = app_.progressbar();
+    run_in_background(
+        this,
+        [mods = state_.mods, updates, dir = state_.folders.mods, &progress] {
+            return update_mods(dir, mods, updates, [&progress](const ModUpdateResult&, size_t done, size_t total) {
+                progress.update_progress(static_cast<double>(done), static_cast<double>(total));
+            });
+        },
+        [this](std::vector<ModUpdateResult> results) {
+            updating_ = false;
+            int updated = 0;
+            std::string failed_names;
+            for (const auto& result : results) {
+                if (!result.error) {
+                    ++updated;
+                    continue;
+                }
+                failed_names += (failed_names.empty() ? "" : ", ") + result.entry.alert_name();
+            }
+            const int failed = static_cast<int>(results.size()) - updated;
+            std::string summary = app_.trans("update_all_summary", {{"updated", std::to_string(updated)}, {"failed", std::to_string(failed)}});
+            if (failed > 0) summary += "\n" + app_.trans("update_all_failed_names", {{"names", failed_names}});
+            app_.alert().show_alert(summary, failed > 0);
+            app_.progressbar().installation_complete(app_.trans(failed > 0 ? "update_failed" : "update_complete"));
+            emit updated_all(updated, failed);
+            rebuild();
+        },
+        [this](const std::string& error) {
+            updating_ = false;
+            update_all_->setEnabled(true);
+            Logger::error("Failed to update mods: " + error);
+            app_.alert().show_alert("Error: " + error, true);
+            app_.progressbar().installation_complete(app_.trans("update_failed"));
         });
 }
 

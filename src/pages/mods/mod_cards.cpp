@@ -1,8 +1,7 @@
 #include "pages/mods/mod_cards.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QToolButton>
+#include <QScrollBar>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "base/log/logger.h"
@@ -10,12 +9,10 @@
 #include "engine/session/app_core.h"
 #include "ui/background_work.h"
 #include "ui/icons.h"
-#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme_label.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
 #include "ui/theme/theme.h"
-#include "ui/kit/plain_label.h"
 
 namespace quelt {
 
@@ -23,55 +20,129 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-// Cards carry no style sheets of their own: a folder of hundreds of mods makes thousands of
-// widgets, and one sheet on the list (list_style_sheet) styles them all far faster.
-QLabel* role_label(const QString& text, const char* role) {
-    auto* label = new PlainLabel(text);
-    label->setProperty("role", QString::fromLatin1(role));
-    return label;
-}
-
-QToolButton* mini(const char* name, const char* icon_name, const std::string& tooltip, std::function<void()> on_click,
-                  bool info = false) {
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("mini", true);
-    if (info) button->setProperty("tone", QStringLiteral("info"));
-    const auto set = Defaults::floatingactionbutton();
-    button->setIcon(icon(QString::fromLatin1(icon_name), property_color(set, "foreground_color"), 20));
-    button->setIconSize(QSize(20, 20));
-    button->setFixedSize(32, 32);
-    button->setCursor(Qt::PointingHandCursor);
-    set_plain_tooltip(button, q(tooltip));
-    QObject::connect(button, &QToolButton::clicked, button, [on_click = std::move(on_click)] {
-        if (on_click) on_click();
-    });
-    return button;
-}
-
-QLabel* status_icon(bool enabled) {
-    return icon_label(enabled ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
-                      Theme::color(enabled ? "success" : "text_disabled"), 16);
-}
-
 std::string loaders_text(const ModMetadata& meta) {
     std::string text;
     for (const auto& loader : meta.loaders) text += (text.empty() ? "" : ", ") + loader_title(loader);
     return text;
 }
 
-// Left column and right button row of a card.
-void fill_card(QFrame* card, QVBoxLayout* left, QHBoxLayout* buttons) {
-    auto* row = new QHBoxLayout(card);
-    const int pad = static_cast<int>(Theme::number("padding_md"));
-    row->setContentsMargins(pad, pad, pad, pad);
-    left->setSpacing(4);
-    buttons->setSpacing(8);
-    row->addLayout(left, 1);
-    row->addLayout(buttons);
+// The on/off button: the same power symbol either way, lit while the entry is on.
+CardButton power_button(const QString& id, bool enabled, const std::string& tooltip) {
+    return {id, QStringLiteral("power_settings_new"), q(tooltip), Theme::color(enabled ? "success" : "text_disabled"), {}};
 }
 
+CardButton plain_button(const QString& id, const char* icon, const std::string& tooltip) {
+    return {id, QString::fromLatin1(icon), q(tooltip), {}, {}};
+}
+
+CardMark off_mark(PageContext& app) { return {q(app.trans("entry_off")), Theme::color("text_secondary")}; }
+
 }  // namespace
+
+CardRow mod_card_row(PageContext& app, const ModEntry& entry, bool has_backup,
+                     const std::optional<std::string>& loader_key) {
+    CardRow row;
+    row.key = q(entry.filename);
+    row.icon = QStringLiteral("extension");
+    row.icon_color = Theme::color("primary");
+    row.title = q(entry.display_name());
+    row.version = q(entry.meta.version);
+    row.dimmed = !entry.enabled;
+    if (!entry.enabled) row.marks.push_back(off_mark(app));
+    const std::string next = text_member(entry.latest_version, "version_number", "?");
+    if (entry.update_available) row.marks.push_back({q(app.trans("mod_update_mark", {{"version", next}})), Theme::color("info")});
+    if (!fits_loader(entry.meta, loader_key.value_or("")))
+        row.marks.push_back({q(app.trans("mod_for_other_loader", {{"loader", loaders_text(entry.meta)}})), Theme::color("error")});
+    if (!entry.meta.description.empty()) row.description = q(shorten(entry.meta.description, 100));
+    row.detail = q(entry.filename + " \u2022 " + size_text(entry.size, app.core().texts()));
+    if (entry.update_available) {
+        CardButton update = plain_button(MOD_UPDATE, "update", app.trans("update_mod_to", {{"version", next}}));
+        update.background = Theme::color("info");
+        row.actions.push_back(update);
+    }
+    if (has_backup) row.actions.push_back(plain_button(MOD_RESTORE, "restore", app.trans("restore_backup")));
+    row.actions.push_back(power_button(MOD_TOGGLE, entry.enabled, app.trans(entry.enabled ? "disable_mod" : "enable_mod")));
+    row.actions.push_back(plain_button(MOD_DELETE, "delete", app.trans("delete")));
+    return row;
+}
+
+CardRow pack_card_row(PageContext& app, const ContentPack& pack, const PackTexts& texts) {
+    CardRow row;
+    row.key = q(pack.filename);
+    row.icon = QString::fromLatin1(texts.icon);
+    row.icon_color = Theme::color("primary");
+    row.title = q(pack.filename);
+    row.dimmed = !pack.enabled;
+    if (!pack.enabled) row.marks.push_back(off_mark(app));
+    row.detail = q(app.trans(pack.folder ? "pack_kind_folder" : "pack_kind_zip") + " \u2022 " +
+                   size_text(pack.size, app.core().texts()));
+    row.actions.push_back(power_button(PACK_TOGGLE, pack.enabled, app.trans(pack.enabled ? texts.disable : texts.enable)));
+    row.actions.push_back(plain_button(PACK_OPEN, "folder", app.trans("open_directory")));
+    row.actions.push_back(plain_button(PACK_DELETE, "delete", app.trans("delete")));
+    return row;
+}
+
+CardListPanel::CardListPanel(const QString& list_name, const QString& icon, const QString& title, const QString& hint,
+                             QWidget* parent)
+    : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    const int pad = static_cast<int>(Theme::number("padding_md"));
+    outer->setContentsMargins(pad, pad, pad, pad);
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_);
+    view_ = new CardListView(list_name, this);
+    notice_ = make_empty_notice(icon, title, hint);
+    stack_->addWidget(view_);
+    stack_->addWidget(notice_);
+}
+
+void CardListPanel::show_rows(std::vector<CardRow> rows) {
+    const bool empty = rows.empty();
+    const int scrolled = view_->verticalScrollBar()->value();
+    view_->cards()->set_rows(std::move(rows));
+    // A rebuild after an action keeps the player where they were in a long list: laid out now,
+    // so the scroll range is there to hold the old position.
+    view_->doItemsLayout();
+    view_->verticalScrollBar()->setValue(scrolled);
+    stack_->setCurrentWidget(empty ? notice_ : static_cast<QWidget*>(view_));
+}
+
+bool CardListPanel::showing_notice() const { return stack_->currentWidget() == notice_; }
+
+void run_list_action(QObject* owner, PageContext& app, std::function<void()> work, const std::string& success,
+                     const std::string& failure, std::function<void()> then) {
+    run_in_background(
+        owner, std::move(work),
+        [&app, success, then = std::move(then)] {
+            app.alert().show_alert(success);
+            if (then) then();
+        },
+        [&app, failure](const std::string& error) {
+            Logger::error(failure + error);
+            app.alert().show_alert("Error: " + error, true);
+        });
+}
+
+QWidget* make_empty_notice(const QString& icon, const QString& text, const QString& hint) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("empty_notice"));
+    auto* column = new QVBoxLayout(box);
+    column->addStretch();
+    column->addWidget(icon_label(icon, Theme::color("text_tertiary"), 48), 0, Qt::AlignHCenter);
+    auto* label = theme_label(text, "text_secondary", "text_size_medium");
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    if (!hint.isEmpty()) {
+        auto* more = theme_label(hint, "text_tertiary", "text_size_sm");
+        more->setObjectName(QStringLiteral("empty_hint"));
+        more->setAlignment(Qt::AlignCenter);
+        more->setWordWrap(true);
+        more->setMaximumWidth(520);
+        column->addWidget(more, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    return box;
+}
 
 QFrame* make_list_card(const QString& object_name) {
     auto* card = new QFrame;
@@ -99,111 +170,6 @@ QString list_style_sheet() {
              css(Theme::color("text_tertiary")), css(Theme::color("text_disabled")))
         .arg(css(Theme::color("error")), css(property_color(set, "bgcolor")), css(Theme::color("border_light_color")),
              css(Theme::color("info")), css(Theme::color("primary")));
-}
-
-QFrame* make_mod_card(PageContext& app, const ModEntry& entry, bool has_backup,
-                      const std::optional<std::string>& loader_key, const ModCardActions& actions) {
-    auto* card = make_list_card(QStringLiteral("mod_card"));
-    card->setProperty("mod_file", q(entry.filename));
-    card->setProperty("mod_enabled", entry.enabled);
-    auto* left = new QVBoxLayout;
-    auto* title_row = new QHBoxLayout;
-    title_row->setSpacing(8);
-    title_row->addWidget(status_icon(entry.enabled));
-    auto* name = role_label(q(entry.display_name()), "name");
-    name->setObjectName(QStringLiteral("mod_name"));
-    title_row->addWidget(name);
-    if (!entry.meta.version.empty()) title_row->addWidget(role_label(q(entry.meta.version), "secondary"));
-    if (!fits_loader(entry.meta, loader_key.value_or(""))) {
-        auto* other = role_label(q(app.trans("mod_for_other_loader", {{"loader", loaders_text(entry.meta)}})), "error");
-        other->setObjectName(QStringLiteral("mod_other_loader"));
-        title_row->addWidget(other);
-    }
-    title_row->addStretch();
-    left->addLayout(title_row);
-    if (!entry.meta.description.empty()) {
-        auto* description = role_label(q(shorten(entry.meta.description, 100)), "tertiary");
-        description->setObjectName(QStringLiteral("mod_description"));
-        left->addWidget(description);
-    }
-    left->addWidget(role_label(q(entry.filename + " \u2022 " + size_text(entry.size, app.core().texts())), "disabled"));
-
-    auto* buttons = new QHBoxLayout;
-    if (entry.update_available)
-        buttons->addWidget(mini("mod_update", "update", app.trans("update_mod"), actions.on_update, true));
-    if (has_backup) buttons->addWidget(mini("mod_restore", "restore", app.trans("restore_backup"), actions.on_restore));
-    if (entry.enabled) {
-        buttons->addWidget(mini("mod_toggle", "power_settings_new", app.trans("disable_mod"), actions.on_toggle));
-    } else {
-        buttons->addWidget(mini("mod_toggle", "play_arrow", app.trans("enable_mod"), actions.on_toggle));
-    }
-    buttons->addWidget(mini("mod_delete", "delete", app.trans("delete"), actions.on_delete));
-    fill_card(card, left, buttons);
-    return card;
-}
-
-QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack, const PackCardActions& actions) {
-    auto* card = make_list_card(QStringLiteral("pack_card"));
-    card->setProperty("pack_file", q(pack.filename));
-    auto* left = new QVBoxLayout;
-    auto* title_row = new QHBoxLayout;
-    title_row->setSpacing(8);
-    title_row->addWidget(status_icon(pack.enabled));
-    title_row->addWidget(icon_label(QStringLiteral("palette"), Theme::color("primary"), 16));
-    title_row->addWidget(role_label(q(pack.filename), "name"));
-    title_row->addStretch();
-    left->addLayout(title_row);
-    const std::string kind = pack.folder ? "\U0001F4C1 \u041F\u0430\u043F\u043A\u0430" : "\U0001F4E6 ZIP";
-    left->addWidget(role_label(q(kind + " \u2022 " + size_text(pack.size, app.core().texts())), "disabled"));
-
-    auto* buttons = new QHBoxLayout;
-    if (pack.enabled) {
-        buttons->addWidget(mini("pack_toggle", "power_settings_new", app.trans("disable_resourcepack"), actions.on_toggle));
-    } else {
-        buttons->addWidget(mini("pack_toggle", "play_arrow", app.trans("enable_resourcepack"), actions.on_toggle));
-    }
-    buttons->addWidget(mini("pack_open", "folder", app.trans("open_directory"), actions.on_open));
-    buttons->addWidget(mini("pack_delete", "delete", app.trans("delete"), actions.on_delete));
-    fill_card(card, left, buttons);
-    return card;
-}
-
-void run_list_action(QObject* owner, PageContext& app, std::function<void()> work, const std::string& success,
-                     const std::string& failure, std::function<void()> then) {
-    run_in_background(
-        owner, std::move(work),
-        [&app, success, then = std::move(then)] {
-            app.alert().show_alert(success);
-            if (then) then();
-        },
-        [&app, failure](const std::string& error) {
-            Logger::error(failure + error);
-            app.alert().show_alert("Error: " + error, true);
-        });
-}
-
-QWidget* make_empty_notice(const QString& icon, const QString& text) {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("empty_notice"));
-    auto* column = new QVBoxLayout(box);
-    column->addStretch();
-    column->addWidget(icon_label(icon, Theme::color("text_tertiary"), 48), 0, Qt::AlignHCenter);
-    auto* label = theme_label(text, "text_secondary", "text_size_medium");
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label, 0, Qt::AlignHCenter);
-    column->addStretch();
-    return box;
-}
-
-ScrollColumn* make_tab_list(QWidget* tab, const QString& object_name) {
-    auto* layout = new QVBoxLayout(tab);
-    const int pad = static_cast<int>(Theme::number("padding_md"));
-    layout->setContentsMargins(pad, pad, pad, pad);
-    auto* list = new ScrollColumn(8, tab);
-    list->setStyleSheet(list->styleSheet() + list_style_sheet());
-    list->setObjectName(object_name);
-    layout->addWidget(list);
-    return list;
 }
 
 }  // namespace quelt

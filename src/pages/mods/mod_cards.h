@@ -1,38 +1,65 @@
 #pragma once
-// The cards of the installed mods and resource packs lists, the empty-list notices and how the
-// lists run their file actions. A card shows the entry and forwards its buttons' clicks; it does
-// nothing on its own.
+// The rows of the installed mods and pack lists (painted cards, see ui/kit/card_list.h), the
+// panel that holds such a list or its empty-list notice, and how the lists run their file
+// actions. A row shows the entry and names its buttons; the tab that owns it acts on them.
 #include <QFrame>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/mods/mod_list.h"
 #include "engine/mods/resource_packs.h"
+#include "ui/kit/card_list.h"
+
+class QStackedLayout;
 
 namespace quelt {
 
-class ScrollColumn;
-
 class PageContext;
 
-struct ModCardActions {
-    std::function<void()> on_update;
-    std::function<void()> on_restore;
-    std::function<void()> on_toggle;
-    std::function<void()> on_delete;
+// The buttons of a mod row, as CardListView::action names them.
+inline const QString MOD_UPDATE = QStringLiteral("mod_update");
+inline const QString MOD_RESTORE = QStringLiteral("mod_restore");
+inline const QString MOD_TOGGLE = QStringLiteral("mod_toggle");
+inline const QString MOD_DELETE = QStringLiteral("mod_delete");
+// The buttons of a pack row (resource and shader packs).
+inline const QString PACK_TOGGLE = QStringLiteral("pack_toggle");
+inline const QString PACK_OPEN = QStringLiteral("pack_open");
+inline const QString PACK_DELETE = QStringLiteral("pack_delete");
+
+// The row of one installed mod; its key is the listed file name.
+CardRow mod_card_row(PageContext& app, const ModEntry& entry, bool has_backup,
+                     const std::optional<std::string>& loader_key);
+
+// The texts of a pack list: resource packs and shader packs differ only in these.
+struct PackTexts {
+    const char* icon;
+    const char* disable;  // tooltip keys
+    const char* enable;
 };
+// The row of one pack; its key is the listed file name.
+CardRow pack_card_row(PageContext& app, const ContentPack& pack, const PackTexts& texts);
 
-QFrame* make_mod_card(PageContext& app, const ModEntry& entry, bool has_backup,
-                      const std::optional<std::string>& loader_key, const ModCardActions& actions);
+// A tab's whole area: the painted list, or in its place a notice of what to do while the list
+// is empty.
+class CardListPanel : public QWidget {
+    Q_OBJECT
+public:
+    CardListPanel(const QString& list_name, const QString& icon, const QString& title, const QString& hint,
+                  QWidget* parent = nullptr);
 
-struct PackCardActions {
-    std::function<void()> on_toggle;
-    std::function<void()> on_open;
-    std::function<void()> on_delete;
+    CardListView* view() const { return view_; }
+    // Shows `rows`, or the notice when there are none; the scroll position stays where it was.
+    void show_rows(std::vector<CardRow> rows);
+    bool showing_notice() const;
+
+private:
+    QStackedLayout* stack_ = nullptr;
+    CardListView* view_ = nullptr;
+    QWidget* notice_ = nullptr;
 };
-
-QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack, const PackCardActions& actions);
 
 // A file action of these lists (enable, disable, delete) on a worker. Done: the notice `success`,
 // then `then`, on the GUI thread while `owner` lives. Failed: the log line `failure` + the error
@@ -40,14 +67,12 @@ QFrame* make_resource_pack_card(PageContext& app, const ResourcePackEntry& pack,
 void run_list_action(QObject* owner, PageContext& app, std::function<void()> work, const std::string& success,
                      const std::string& failure, std::function<void()> then);
 
-// A centred icon over a text, for an empty list.
-QWidget* make_empty_notice(const QString& icon, const QString& text);
+// A centred icon over a text (and a smaller hint under it, when given), for an empty list.
+QWidget* make_empty_notice(const QString& icon, const QString& text, const QString& hint = {});
 
-// The list card box every card of these lists uses.
+// The list card box of the lists still made of widgets (the mod browser's results).
 QFrame* make_list_card(const QString& object_name);
 // The one style sheet of every list these cards go into.
 QString list_style_sheet();
-// A tab's whole area as one padded list of these cards, named `object_name`.
-ScrollColumn* make_tab_list(QWidget* tab, const QString& object_name);
 
 }  // namespace quelt

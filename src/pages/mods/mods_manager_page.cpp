@@ -58,10 +58,12 @@ ModsManagerPage::ModsManagerPage(PageContext& context, const std::string& versio
             if (!browser_->has_results()) browser_->search();
         });
     }
-    packs_ = new ResourcePacksTab(app_, *state_);
+    packs_ = new PacksTab(app_, *state_, resource_pack_kind());
     add_tab(QStringLiteral("palette"), "resourcepacks",
             framed(ContentKind::ResourcePack, packs_, [this] { packs_->rebuild(); }), [this] { packs_->rebuild(); });
-    // Further tabs of files for every version go here, each one add_tab(..., framed(kind, tab, rebuild)).
+    shaders_ = new PacksTab(app_, *state_, shader_pack_kind());
+    add_tab(QStringLiteral("auto_awesome"), "shaderpacks",
+            framed(ContentKind::ShaderPack, shaders_, [this] { shaders_->rebuild(); }), [this] { shaders_->rebuild(); });
 
     std::vector<ModTabBar::Tab> bar;
     for (const auto& tab : tabs_shown_) bar.push_back({tab.icon, q(app_.trans(tab.label_key))});
@@ -73,7 +75,8 @@ ModsManagerPage::ModsManagerPage(PageContext& context, const std::string& versio
     column->addWidget(stack_, 1);
     connect(tabs_, &ModTabBar::tab_chosen, this, [this](int index) { switch_tab(index); });
     if (installed_) installed_->rebuild();
-    packs_->rebuild();  // makes the resource packs folder at once
+    packs_->rebuild();  // makes the pack folders at once, for the player to fill
+    shaders_->rebuild();
 }
 
 void ModsManagerPage::add_tab(const QString& icon, const std::string& label_key, QWidget* widget,

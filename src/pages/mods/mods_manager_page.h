@@ -1,8 +1,8 @@
 #pragma once
 // The manager of one version's content, as tabs: for a mod-loader version its installed mods
-// and a Modrinth mod browser, and for every version its resource packs. Each tab of files has
-// "Add file", "Open folder" and a drop target around it (ContentTabFrame). A version without a
-// game folder shows why instead. Built anew each time it is opened:
+// and a Modrinth mod browser, and for every version its resource packs and shader packs. Each
+// tab of files has "Add file", "Open folder" and a drop target around it (ContentTabFrame). A
+// version without a game folder shows why instead. Built anew each time it is opened:
 // new ModsManagerPage(context, version_key).
 #include <QWidget>
 #include <functional>
@@ -21,7 +21,7 @@ class InstalledModsTab;
 class ModBrowserTab;
 class ModTabBar;
 class PageContext;
-class ResourcePacksTab;
+class PacksTab;
 
 class ModsManagerPage : public QWidget {
     Q_OBJECT
@@ -36,7 +36,8 @@ public:
     ModTabBar* tabs() const { return tabs_; }
     InstalledModsTab* installed_tab() const { return installed_; }
     ModBrowserTab* browser_tab() const { return browser_; }
-    ResourcePacksTab* packs_tab() const { return packs_; }
+    PacksTab* packs_tab() const { return packs_; }
+    PacksTab* shaders_tab() const { return shaders_; }
     // The frame with the add and open buttons around the tab of `kind`, or null without one.
     ContentTabFrame* frame(ContentKind kind) const;
     const ModsState& state() const { return *state_; }
@@ -62,7 +63,8 @@ private:
     std::vector<ContentTabFrame*> frames_;
     InstalledModsTab* installed_ = nullptr;
     ModBrowserTab* browser_ = nullptr;
-    ResourcePacksTab* packs_ = nullptr;
+    PacksTab* packs_ = nullptr;
+    PacksTab* shaders_ = nullptr;
 };
 
 }  // namespace quelt

@@ -4,58 +4,100 @@
 
 #include "base/log/logger.h"
 #include "engine/settings/util_service.h"
-#include "pages/mods/mod_cards.h"
 #include "ui/background_work.h"
-#include "ui/kit/scroll_column.h"
 #include "ui/page_context.h"
 #include "ui/shell/alert.h"
-#include "ui/theme/theme.h"
 
 namespace quelt {
 
-ResourcePacksTab::ResourcePacksTab(PageContext& context, ModsState& state, QWidget* parent)
-    : QWidget(parent), app_(context), state_(state) {
-    setObjectName(QStringLiteral("resource_packs_tab"));
-    list_ = make_tab_list(this, QStringLiteral("resource_packs_list"));
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+const PackKind& resource_pack_kind() {
+    static const PackKind kind{&ModFolders::resourcepacks,
+                               "resource_packs_tab",
+                               "resource_packs_list",
+                               {"palette", "disable_resourcepack", "enable_resourcepack"},
+                               "no_resourcepacks_installed",
+                               "no_resourcepacks_installed_hint",
+                               "resourcepack_enabled",
+                               "resourcepack_disabled",
+                               "resourcepack_deleted",
+                               "confirm_delete_resourcepack",
+                               "resourcepack"};
+    return kind;
 }
 
-void ResourcePacksTab::rebuild() {
+const PackKind& shader_pack_kind() {
+    static const PackKind kind{&ModFolders::shaderpacks,
+                               "shader_packs_tab",
+                               "shader_packs_list",
+                               {"auto_awesome", "disable_shaderpack", "enable_shaderpack"},
+                               "no_shaderpacks_installed",
+                               "no_shaderpacks_installed_hint",
+                               "shaderpack_enabled",
+                               "shaderpack_disabled",
+                               "shaderpack_deleted",
+                               "confirm_delete_shaderpack",
+                               "shaderpack"};
+    return kind;
+}
+
+PacksTab::PacksTab(PageContext& context, ModsState& state, const PackKind& kind, QWidget* parent)
+    : QWidget(parent), app_(context), state_(state), kind_(kind) {
+    setObjectName(QString::fromLatin1(kind_.tab_name));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    panel_ = new CardListPanel(QString::fromLatin1(kind_.list_name), QString::fromLatin1(kind_.row.icon),
+                               q(app_.trans(kind_.empty_title)), q(app_.trans(kind_.empty_hint)), this);
+    column->addWidget(panel_);
+    connect(panel_->view(), &CardListView::action, this, &PacksTab::on_action);
+}
+
+void PacksTab::rebuild() {
     run_in_background(
         this,
-        [dir = state_.folders.resourcepacks] {
+        [dir = dir()] {
             std::filesystem::create_directories(dir);
-            return scan_resource_packs(dir);
+            return scan_packs(dir);
         },
-        [this](std::vector<ResourcePackEntry> packs) {
+        [this](std::vector<ContentPack> packs) {
             packs_ = std::move(packs);
-            if (packs_.empty()) {
-                list_->clear();
-                list_->add(make_empty_notice(QStringLiteral("palette"), QString::fromStdString(app_.trans("no_resourcepacks_installed"))));
-            } else {
-                list_->set_items(static_cast<int>(packs_.size()), [this](int index) -> QWidget* {
-                    const ResourcePackEntry pack = packs_[static_cast<size_t>(index)];
-                    return make_resource_pack_card(app_, pack,
-                                                   {.on_toggle = [this, pack] { toggle(pack); },
-                                                    .on_open = [this, pack] { open_folder(pack); },
-                                                    .on_delete = [this, pack] { remove(pack); }});
-                });
-            }
+            std::vector<CardRow> rows;
+            rows.reserve(packs_.size());
+            for (const auto& pack : packs_) rows.push_back(pack_card_row(app_, pack, kind_.row));
+            panel_->show_rows(std::move(rows));
             emit listed();
         });
 }
 
-void ResourcePacksTab::act(std::function<void()> work, const std::string& success, const std::string& failure) {
+void PacksTab::on_action(const QString& key, const QString& action) {
+    const std::string name = key.toStdString();
+    for (const auto& pack : packs_) {
+        if (pack.filename != name) continue;
+        const ContentPack chosen = pack;
+        if (action == PACK_TOGGLE) toggle(chosen);
+        else if (action == PACK_OPEN) open_folder(chosen);
+        else if (action == PACK_DELETE) remove(chosen);
+        return;
+    }
+}
+
+void PacksTab::act(std::function<void()> work, const std::string& success, const std::string& failure) {
     run_list_action(this, app_, std::move(work), success, failure, [this] { rebuild(); });
 }
 
-void ResourcePacksTab::toggle(const ResourcePackEntry& pack) {
-    act([pack, dir = state_.folders.resourcepacks] { toggle_resource_pack(dir, pack); },
-        app_.trans(pack.enabled ? "resourcepack_disabled" : "resourcepack_enabled", {{"name", pack.filename}}),
-        "Failed to toggle resourcepack: ");
+void PacksTab::toggle(const ContentPack& pack) {
+    act([pack, dir = dir()] { toggle_pack(dir, pack); },
+        app_.trans(pack.enabled ? kind_.disabled : kind_.enabled, {{"name", pack.filename}}),
+        std::string("Failed to toggle ") + kind_.log_noun + ": ");
 }
 
-void ResourcePacksTab::open_folder(const ResourcePackEntry& pack) {
-    const auto target = resource_pack_folder_to_open(state_.folders.resourcepacks, pack);
+void PacksTab::open_folder(const ContentPack& pack) {
+    const auto target = pack_folder_to_open(dir(), pack);
     // The file browser is started, not waited for: it lives as long as the user keeps it open.
     if (auto problem = UtilService::instance().open_mc_dir({std::filesystem::absolute(target).string()})) {
         Logger::error("Failed to open folder: " + *problem);
@@ -63,13 +105,13 @@ void ResourcePacksTab::open_folder(const ResourcePackEntry& pack) {
     }
 }
 
-void ResourcePacksTab::remove(const ResourcePackEntry& pack) {
-    app_.alert().show_confirm(app_.trans("confirmation"), app_.trans("confirm_delete_resourcepack", {{"name", pack.filename}}),
+void PacksTab::remove(const ContentPack& pack) {
+    app_.alert().show_confirm(app_.trans("confirmation"), app_.trans(kind_.confirm_delete, {{"name", pack.filename}}),
                               [this, pack](bool yes) {
                                   if (!yes) return;
-                                  act([pack, dir = state_.folders.resourcepacks] { delete_resource_pack(dir, pack); },
-                                      app_.trans("resourcepack_deleted", {{"name", pack.filename}}),
-                                      "Failed to delete resourcepack: ");
+                                  act([pack, dir = dir()] { delete_pack(dir, pack); },
+                                      app_.trans(kind_.deleted, {{"name", pack.filename}}),
+                                      std::string("Failed to delete ") + kind_.log_noun + ": ");
                               });
 }
 

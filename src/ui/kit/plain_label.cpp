@@ -1,6 +1,7 @@
 #include "ui/kit/plain_label.h"
 
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 
 namespace quelt {
@@ -19,5 +20,13 @@ QString plain_tooltip(const QString& text) {
 }
 
 void set_plain_tooltip(QWidget* widget, const QString& text) { widget->setToolTip(plain_tooltip(text)); }
+
+void show_plain_tooltip(const QPoint& global, const QString& text, QWidget* widget) {
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(global, plain_tooltip(text), widget);
+}
 
 }  // namespace quelt

@@ -26,4 +26,8 @@ QString plain_tooltip(const QString& text);
 // Sets `text` as the widget's tooltip, shown literally.
 void set_plain_tooltip(QWidget* widget, const QString& text);
 
+// Shows `text` literally as a tooltip at `global` over `widget` (painted lists, whose parts are
+// no widgets); an empty text hides the tooltip.
+void show_plain_tooltip(const QPoint& global, const QString& text, QWidget* widget);
+
 }  // namespace quelt

@@ -123,37 +123,47 @@ TEST(ModFiles, BackupRestoresOntoTheCurrentPathAndStays) {
     EXPECT_THROW(restore_backup(mods, other), BackupMissing);
 }
 
-TEST(ResourcePacks, PackedAndFolderPacksToggleAndGo) {
+TEST(Packs, ResourceAndShaderPacksArePackedOrFoldersAndToggleAndGo) {
     test::TempDir dir;
-    const auto packs = dir / "resourcepacks";
-    test::write_text(packs / "Zed.zip", std::string(2048, 'z'));
-    test::write_text(packs / "Zed.zip.disabled", "shadowed");
-    test::write_text(packs / "old.zip.disabled", "o");
-    test::write_text(packs / "Faithful" / "pack.mcmeta", "{}");
-    test::write_text(packs / "Faithful" / "assets" / "a.png", std::string(100, 'p'));
-    stdfs::create_directories(packs / ".hidden");
-    auto found = scan_resource_packs(packs);
-    ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0].filename, "Faithful");
-    EXPECT_TRUE(found[0].folder);
-    EXPECT_EQ(found[0].size, 102u);
-    EXPECT_EQ(found[1].filename, "old.zip");
-    EXPECT_FALSE(found[1].enabled);
-    EXPECT_EQ(found[2].size, 2048u);
-    EXPECT_EQ(resource_pack_folder_to_open(packs, found[0]), packs / "Faithful");
-    EXPECT_EQ(resource_pack_folder_to_open(packs, found[2]), packs);
+    const auto folders = mod_folders(Version("v", json{{"path", (dir / "game").string()}}), "/mc");
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->shaderpacks, dir / "game" / "shaderpacks");
+    for (const auto& packs : {folders->resourcepacks, folders->shaderpacks}) {
+        SCOPED_TRACE(packs.string());
+        test::write_text(packs / "Zed.zip", std::string(2048, 'z'));
+        test::write_text(packs / "Zed.zip.disabled", "shadowed");
+        test::write_text(packs / "old.zip.disabled", "o");
+        test::write_text(packs / "notes.txt", "not a pack");
+        test::write_text(packs / "Faithful" / "pack.mcmeta", "{}");
+        test::write_text(packs / "Faithful" / "assets" / "a.png", std::string(100, 'p'));
+        stdfs::create_directories(packs / ".hidden");
+        auto found = scan_packs(packs);
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found[0].filename, "Faithful");
+        EXPECT_TRUE(found[0].folder);
+        EXPECT_EQ(found[0].size, 102u);
+        EXPECT_EQ(found[1].filename, "old.zip");
+        EXPECT_FALSE(found[1].enabled);
+        EXPECT_EQ(found[2].size, 2048u);
+        EXPECT_EQ(pack_folder_to_open(packs, found[0]), packs / "Faithful");
+        EXPECT_EQ(pack_folder_to_open(packs, found[2]), packs);
 
-    toggle_resource_pack(packs, found[0]);
-    EXPECT_TRUE(stdfs::is_regular_file(packs / "Faithful.disabled"));
-    toggle_resource_pack(packs, found[1]);
-    found = scan_resource_packs(packs);
-    EXPECT_FALSE(found[0].enabled);
-    EXPECT_TRUE(found[1].enabled);
-    EXPECT_TRUE(stdfs::exists(packs / "old.zip"));
+        toggle_pack(packs, found[0]);
+        EXPECT_TRUE(stdfs::is_regular_file(packs / "Faithful.disabled"));
+        toggle_pack(packs, found[1]);
+        found = scan_packs(packs);
+        EXPECT_FALSE(found[0].enabled);
+        EXPECT_TRUE(found[1].enabled);
+        EXPECT_TRUE(stdfs::exists(packs / "old.zip"));
 
-    delete_resource_pack(packs, found[0]);
-    EXPECT_FALSE(stdfs::exists(packs / "Faithful"));
-    EXPECT_FALSE(stdfs::exists(packs / "Faithful.disabled"));
+        delete_pack(packs, found[0]);
+        EXPECT_FALSE(stdfs::exists(packs / "Faithful"));
+        EXPECT_FALSE(stdfs::exists(packs / "Faithful.disabled"));
+        delete_pack(packs, found[2]);
+        EXPECT_FALSE(stdfs::exists(packs / "Zed.zip"));
+        EXPECT_TRUE(stdfs::exists(packs / "Zed.zip.disabled"));
+        EXPECT_EQ(scan_packs(packs).size(), 2u) << "the disabled copy shows once its enabled twin is gone";
+    }
 }
 
 TEST(ModFolders, SupportAndLoaderKeyFollowTheRecord) {
@@ -188,8 +198,11 @@ TEST(ModFolders, SupportAndLoaderKeyFollowTheRecord) {
 }
 
 TEST(ModList, CardTexts) {
-    EXPECT_EQ(size_text(1572864, test::LangTexts("en_US")), "1.5 MB");
-    EXPECT_EQ(size_text(0, test::LangTexts("uk_UA")), "0.0 МБ");
+    const test::LangTexts en("en_US");
+    for (const auto& [bytes, text] : std::vector<std::pair<std::uintmax_t, std::string>>{
+             {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1048524, "1023.9 KB"}, {1048575, "1.0 MB"}, {1048576, "1.0 MB"}, {1572864, "1.5 MB"}})
+        EXPECT_EQ(size_text(bytes, en), text) << bytes;
+    EXPECT_EQ(size_text(52224, test::LangTexts("uk_UA")), "51.0 КБ");
     EXPECT_EQ(shorten(std::string(101, 'x'), 100), std::string(100, 'x') + "...");
     EXPECT_EQ(shorten(std::string(100, 'x'), 100), std::string(100, 'x'));
     // Characters, not bytes: a cut never splits one.

@@ -135,29 +135,53 @@ TEST_F(ModrinthMods, RequirementsWithoutEndAreRefusedWithinBoundedRequests) {
     EXPECT_EQ(plan_mod_install("QLOOPA", "QLOOPA", fabric, {}, mods).mods.size(), 2u);
 }
 
-TEST_F(ModrinthMods, UpdatesAreFoundAndReplaceTheModOnlyWithACheckedFile) {
+TEST_F(ModrinthMods, UpdateAllReplacesEachModOnlyWithACheckedFileAndTheBackupLeadsBack) {
     put_jar("quelt_updatable-1.0.0.jar", "updatable.jar");
     put_jar("quelt_tampered-1.0.0.jar", "tampered.jar");
-    put_jar("quelt-library-2.0.0.jar", "library.jar");  // already the newest
+    // A mod whose own id is its Modrinth slug.
+    test::write_text(mods / "library.jar", mirror::fabric_mod_jar(mirror.world, "quelt-library", "Quelt Library", "1.0.0"));
+    put_jar("quelt-core-2.0.0.jar", "core.jar.disabled");  // a disabled mod is not updated
     auto entries = scan_mods(mods);
     const auto updates = find_mod_updates(entries, "1.20.1", "fabric");
-    ASSERT_EQ(updates.size(), 2u);
+    ASSERT_EQ(updates.size(), 3u);
     const std::string old_updatable = test::read_text(mods / "updatable.jar");
     const std::string old_tampered = test::read_text(mods / "tampered.jar");
-    for (const auto& update : updates) {
-        const auto entry = *std::find_if(entries.begin(), entries.end(), [&](const ModEntry& e) { return e.path == update.path; });
-        if (entry.filename == "tampered.jar") {
-            EXPECT_THROW(update_mod(mods, entry, update.latest), ModUpdateError);
+    std::vector<size_t> heard;
+    const auto results = update_mods(mods, entries, updates, [&](const ModUpdateResult&, size_t done, size_t total) {
+        EXPECT_EQ(total, 3u);
+        heard.push_back(done);
+    });
+    EXPECT_EQ(heard, (std::vector<size_t>{1, 2, 3}));
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& result : results) {
+        SCOPED_TRACE(result.entry.filename);
+        if (result.entry.filename == "tampered.jar") {
+            // The published digest does not match: the mod stays whole under its name.
+            EXPECT_TRUE(result.error);
+            EXPECT_EQ(result.now, mods / "tampered.jar");
             EXPECT_EQ(test::read_text(mods / "tampered.jar"), old_tampered);
+            EXPECT_FALSE(stdfs::exists(mods / "quelt_tampered-1.1.0.jar"));
         } else {
-            update_mod(mods, entry, update.latest);
-            EXPECT_EQ(sha1_of(mods / "updatable.jar"), mirror.world.mod_jars.at("quelt_updatable-1.1.0.jar").sha1);
-            EXPECT_EQ(test::read_text(backup_file(mods, "updatable.jar")), old_updatable);
+            EXPECT_FALSE(result.error) << *result.error;
+            EXPECT_EQ(result.now.parent_path(), mods);
+            EXPECT_FALSE(stdfs::exists(result.entry.path));
         }
     }
+    // Each updated mod now lies under its new version's file name, with the old file as its backup.
+    EXPECT_EQ(sha1_of(mods / "quelt_updatable-1.1.0.jar"), mirror.world.mod_jars.at("quelt_updatable-1.1.0.jar").sha1);
+    EXPECT_EQ(sha1_of(mods / "quelt-library-2.0.0.jar"), mirror.world.mod_jars.at("quelt-library-2.0.0.jar").sha1);
+    EXPECT_EQ(test::read_text(backup_file(mods, "quelt_updatable-1.1.0.jar")), old_updatable);
     entries = scan_mods(mods);
     EXPECT_EQ(find_mod_updates(entries, "1.20.1", "fabric").size(), 1u);  // only the tampered one remains
     EXPECT_TRUE(find_mod_updates(entries, "1.20.1", "").empty());
+
+    // Restoring brings the old file back under the name it had, and its backup with it.
+    const auto updated = *std::find_if(entries.begin(), entries.end(), [](const ModEntry& e) { return e.filename == "quelt_updatable-1.1.0.jar"; });
+    restore_backup(mods, updated);
+    EXPECT_EQ(test::read_text(mods / "updatable.jar"), old_updatable);
+    EXPECT_FALSE(stdfs::exists(mods / "quelt_updatable-1.1.0.jar"));
+    EXPECT_TRUE(has_backup(mods, "updatable.jar"));
+    EXPECT_FALSE(has_backup(mods, "quelt_updatable-1.1.0.jar"));
 }
 
 TEST_F(ModrinthMods, AnUnreachableServiceEndsTheUpdateCheckAfterOneModsRetries) {

@@ -162,6 +162,16 @@ const std::map<std::string, std::set<std::string>> FIELDS = {
     {"content_added", {"names"}},
     {"content_name_taken", {"name", "other"}},
     {"content_refused", {"name", "reason"}},
+    {"mod_update_mark", {"version"}},
+    {"update_mod_to", {"version"}},
+    {"shaderpack_enabled", {"name"}},
+    {"shaderpack_disabled", {"name"}},
+    {"shaderpack_deleted", {"name"}},
+    {"confirm_delete_shaderpack", {"name"}},
+    {"update_all_mods", {"count"}},
+    {"updating_all_mods", {"count"}},
+    {"update_all_summary", {"updated", "failed"}},
+    {"update_all_failed_names", {"names"}},
 };
 
 json load_language(const std::string& code) {
@@ -274,6 +284,10 @@ TEST(LanguageFiles, BothHoldExactlyEveryKeyWithUsableTexts) {
         // own title beside its field.
         for (const char* key : {"add_profile", "gpu_section_title", "home_add_profile_hint", "home_install_version_hint",
                                 "install_version", "versions_empty"})
+            expected.insert(key);
+        // ... and the mods manager's lists: an "off" mark, the version an update brings, "update
+        // all" and its summary, the kinds of pack, what to do on an empty list, and shader packs.
+        for (const char* key : {"confirm_delete_shaderpack", "disable_shaderpack", "enable_shaderpack", "entry_off", "mod_update_mark", "no_mods_installed_hint", "no_resourcepacks_installed_hint", "no_shaderpacks_installed", "no_shaderpacks_installed_hint", "pack_kind_folder", "pack_kind_zip", "shaderpack_deleted", "shaderpack_disabled", "shaderpack_enabled", "shaderpacks", "update_all_failed_names", "update_all_mods", "update_all_summary", "update_mod_to", "updating_all_mods"})
             expected.insert(key);
         EXPECT_EQ(keys, expected);
     }

@@ -5,6 +5,7 @@
 // mod_list_empty_<language>.png (an empty resource pack list that says what to do) and
 // shader_packs_<language>.png; LANGUAGE is en_US (the default) or uk_UA.
 #include <QApplication>
+#include <QPushButton>
 #include <filesystem>
 #include <string>
 

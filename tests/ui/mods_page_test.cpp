@@ -141,7 +141,8 @@ TEST_F(ModsPage, UpdateAllUpdatesEveryModItCanAndNamesTheOnesItCouldNot) {
     ASSERT_TRUE(pump_until([&] { return updated >= 0; }, 10000));
     EXPECT_EQ(updated, 2);
     EXPECT_EQ(failed, 1);
-    EXPECT_TRUE(harness->alerted("2 updated, 1 failed."));
+    // The summary waits its turn behind a notice already on screen.
+    EXPECT_TRUE(pump_until([&] { return harness->alerted("2 updated, 1 failed."); }, 5000));
     EXPECT_TRUE(harness->alerted("Not updated: Quelt Tampered"));
     // The one that failed is whole; the others lie under their new files.
     EXPECT_EQ(test::read_text(game / "mods" / "tampered.jar"), tampered);

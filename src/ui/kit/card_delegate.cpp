@@ -55,7 +55,10 @@ int draw_line(QPainter* painter, const QFont& font, const QColor& color, const Q
 int draw_mark(QPainter* painter, const CardMark& mark, int x, int top, int line_height, int room) {
     const QFont font = sized(static_cast<int>(Theme::number("text_size_small")) + 1, true);
     const QFontMetrics metrics(font);
-    const int width = std::min(room, metrics.horizontalAdvance(mark.text) + 12);
+    // A pixel to spare: elidedText measures some words ("Off", with its ligature) a hair wider
+    // than horizontalAdvance does, and a mark cut to "…" says nothing.
+    const int advance = metrics.horizontalAdvance(mark.text) + 1;
+    const int width = std::min(room, advance + 12);
     if (width < 24) return 0;
     const QRect pill(x, top + (line_height - metrics.height() - 2) / 2, width, metrics.height() + 2);
     painter->setPen(Qt::NoPen);
@@ -63,8 +66,8 @@ int draw_mark(QPainter* painter, const CardMark& mark, int x, int top, int line_
     painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter->setFont(font);
     painter->setPen(mark.color);
-    painter->drawText(pill.adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                      metrics.elidedText(mark.text, Qt::ElideRight, width - 12));
+    const QString shown = width - 12 >= advance ? mark.text : metrics.elidedText(mark.text, Qt::ElideRight, width - 12);
+    painter->drawText(pill.adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
     return width;
 }
 

@@ -37,8 +37,4 @@ void carry_backup(const std::filesystem::path& mods_dir, const std::string& befo
 // A name an update may give a mod: a plain ".jar" file name, nothing of a path.
 bool plain_jar_name(const std::string& name);
 
-// Copies `from` to `to` through a temporary file beside `to`, renamed over it once complete,
-// with `from`'s modification time.
-void copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to);
-
 }  // namespace quelt

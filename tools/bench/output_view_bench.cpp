@@ -29,6 +29,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "gui_probe.h"
 #include "app/app.h"
 #include "app/app_texts.h"
 #include "app/main_window.h"
@@ -41,6 +42,8 @@
 namespace {
 
 using namespace quelt;
+using bench::StallProbe;
+using bench::wait_until;
 namespace fs = std::filesystem;
 
 const std::string TOKEN = "bench-secret-access-token-0123456789abcdef";
@@ -72,46 +75,6 @@ void write_log(const fs::path& file, std::size_t bytes) {
         out << text;
         written += text.size();
     }
-}
-
-// The longest gap between two ticks of a 1 ms timer since the last reset.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start();
-    }
-    void reset() {
-        last_ = clock_.nsecsElapsed();
-        longest_ = 0;
-    }
-    double longest_ms() const { return std::max(longest_, clock_.nsecsElapsed() - last_) / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-// Runs the event loop until `done` or `limit_ms`; answers whether `done` came.
-bool wait_until(const std::function<bool()>& done, int limit_ms = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limit_ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 double worst = 0;

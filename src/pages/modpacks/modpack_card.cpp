@@ -9,6 +9,7 @@
 #include "pages/modpacks/hit_list_model.h"
 #include "pages/modpacks/hit_pictures.h"
 #include "ui/icons.h"
+#include "ui/kit/card_delegate.h"
 #include "ui/page_context.h"
 #include "ui/text_elide.h"
 #include "ui/theme/theme.h"
@@ -19,13 +20,6 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QFont sized(int pixels, int weight) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-
 constexpr int META_ICON = 14;
 
 }  // namespace
@@ -33,8 +27,8 @@ constexpr int META_ICON = 14;
 ModpackCardDelegate::ModpackCardDelegate(PageContext& app, QObject* parent)
     : QStyledItemDelegate(parent),
       app_(app),
-      title_font_(sized(static_cast<int>(Theme::number("text_size_medium")), 700)),
-      small_font_(sized(static_cast<int>(Theme::number("text_size_xs")), 400)),
+      title_font_(painted_font("text_size_medium", 700)),
+      small_font_(painted_font("text_size_xs", 400)),
       pad_(static_cast<int>(Theme::number("spacing_md"))) {
     const int small = QFontMetrics(small_font_).height();
     // Picture (title and downloads beside it), two lines of description, the versions line.

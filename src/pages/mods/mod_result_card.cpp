@@ -11,6 +11,7 @@
 #include "pages/modpacks/hit_list_model.h"
 #include "pages/modpacks/hit_pictures.h"
 #include "ui/icons.h"
+#include "ui/kit/card_delegate.h"
 #include "ui/page_context.h"
 #include "ui/text_elide.h"
 #include "ui/theme/theme.h"
@@ -21,13 +22,6 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QFont sized(int pixels, int weight) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-
 constexpr int ICON_SIZE = 18;
 constexpr int ICON_GAP = 6;
 
@@ -36,9 +30,9 @@ constexpr int ICON_GAP = 6;
 ModResultDelegate::ModResultDelegate(PageContext& app, QObject* parent)
     : QStyledItemDelegate(parent),
       app_(app),
-      title_font_(sized(static_cast<int>(Theme::number("text_size_medium")), 600)),
-      small_font_(sized(static_cast<int>(Theme::number("text_size_xs")), 400)),
-      button_font_(sized(static_cast<int>(Theme::number("text_size_sm")), 500)),
+      title_font_(painted_font("text_size_medium", 600)),
+      small_font_(painted_font("text_size_xs", 400)),
+      button_font_(painted_font("text_size_sm", 500)),
       install_text_(q(app.trans("install"))),
       installed_text_(q(app.trans("installed"))),
       pad_(static_cast<int>(Theme::number("spacing_md"))) {

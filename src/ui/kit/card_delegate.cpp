@@ -21,15 +21,8 @@ constexpr int LINE_GAP = 4;
 
 int pad() { return static_cast<int>(Theme::number("padding_md")) + 4; }
 
-QFont sized(int pixels, bool bold = false) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    if (bold) font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont title_font() { return sized(static_cast<int>(Theme::number("text_size_medium")), true); }
-QFont small_font() { return sized(static_cast<int>(Theme::number("text_size_xs"))); }
+QFont title_font() { return painted_font("text_size_medium", QFont::DemiBold); }
+QFont small_font() { return painted_font("text_size_xs"); }
 
 const CardRow* row_of(const QModelIndex& index) {
     const auto* model = qobject_cast<const CardListModel*>(index.model());
@@ -53,7 +46,7 @@ int draw_line(QPainter* painter, const QFont& font, const QColor& color, const Q
 
 // A mark after the title: its text in its colour on a faint pill of that colour.
 int draw_mark(QPainter* painter, const CardMark& mark, int x, int top, int line_height, int room) {
-    const QFont font = sized(static_cast<int>(Theme::number("text_size_small")) + 1, true);
+    const QFont font = painted_font("text_size_small", QFont::DemiBold, 1);
     const QFontMetrics metrics(font);
     // A pixel to spare: elidedText measures some words ("Off", with its ligature) a hair wider
     // than horizontalAdvance does, and a mark cut to "…" says nothing.
@@ -72,6 +65,13 @@ int draw_mark(QPainter* painter, const CardMark& mark, int x, int top, int line_
 }
 
 }  // namespace
+
+QFont painted_font(const char* size_key, int weight, int extra_px) {
+    QFont font = QApplication::font();
+    font.setPixelSize(static_cast<int>(Theme::number(size_key)) + extra_px);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
 
 CardDelegate::CardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 

@@ -9,6 +9,10 @@
 
 namespace quelt {
 
+// The application's font at the theme size `size_key` (plus `extra_px`) and `weight`: what every
+// painted card draws its text with.
+QFont painted_font(const char* size_key, int weight = QFont::Normal, int extra_px = 0);
+
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
